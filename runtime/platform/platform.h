@@ -1,0 +1,56 @@
+// Platform layer: what the program expects of a DOS-like machine, mapped onto Linux.
+//  - DOS paths: a path beginning with "\" is taken from the drive root, the parent directory of
+//    the program directory; other names are relative to the program directory. Existing files are
+//    found whatever the case of their name; new files are created spelled as the program spells them.
+//  - The printer port "LPT1": a real printer device or queue where one is reachable.
+//  - The external viewer: run without a shell, the file as one argument, and waited for.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tlv::platform {
+
+// Program directory (host path). The drive root is its parent directory.
+void set_program_dir(const std::string& host_dir);
+const std::string& program_dir();
+std::string drive_root();
+
+// Maps a DOS name ("TLVEMPRE.DBF", "\AEAT\200\20019001.TLV", ".\MEMORIAS\MEM19001.TXT",
+// "C:\WINDOWS\NOTEPAD") to a host path. Every component that already exists is matched
+// case-insensitively; missing components keep the spelling given.
+std::string resolve(const std::string& dos_path);
+
+// True for one plain folder name typed by a user: letters, digits, "_" and "-" only,
+// not empty, nothing that can climb out of or past the drive root.
+bool is_plain_folder_name(const std::string& name);
+
+// Headless mode (the key-script driver): the viewer is not run, a line "VIEWER <path>" is printed
+// on standard output instead; printer-port output goes to the file LPT1.OUT in the program directory.
+void set_headless(bool on);
+bool headless();
+
+// A destination for printer bytes: a file, a printer device or a spooler queue.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual bool write(const char* data, std::size_t n) = 0;
+    virtual void close() = 0;   // completes the output; no end mark is added
+};
+
+// Opens a printer target: "LPT1" (any case) is the printer port; any other name is a file
+// (resolved as a DOS name), created empty or opened for appending. Null when it cannot be opened.
+std::unique_ptr<ByteSink> open_printer_target(const std::string& name, bool append);
+
+// True when the printer port "LPT1" can be opened for writing (opened and closed at once).
+bool printer_ready();
+
+// Runs an external program given as a DOS-style command line "PROGRAM ARG" and waits for it.
+// The first word is the program, the rest one argument (the file). A program that does not exist on
+// this system falls back to a terminal pager on a UTF-8 copy of the file. The console is suspended
+// through the hooks while it runs. Returns the exit status (ignored by the program).
+int run_program(const std::string& command_line);
+void set_console_hooks(std::function<void()> suspend, std::function<void()> resume);
+
+}  // namespace tlv::platform

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tlv::platform {
 
@@ -52,5 +54,43 @@ bool printer_ready();
 // through the hooks while it runs. Returns the exit status (ignored by the program).
 int run_program(const std::string& command_line);
 void set_console_hooks(std::function<void()> suspend, std::function<void()> resume);
+
+
+// ---- Additions to the contract above -------------------------------------------------------
+
+// Where the printer port "LPT1" is looked for outside headless mode, in this order: the first
+// printer device that can be opened for writing (never created), then the first spooler command
+// found on PATH that has a default destination ($LPDEST or $PRINTER set, or `lpstat -d` naming
+// one); the spooler is run without a shell ("lp -s -o raw" / "lpr -o raw") and fed through a pipe.
+// Tests and unusual installations may replace the lists.
+struct PrinterPort {
+    std::vector<std::string> devices{"/dev/usb/lp0", "/dev/lp0"};
+    std::vector<std::string> spoolers{"lp", "lpr"};
+};
+void set_printer_port(const PrinterPort& port);
+const PrinterPort& printer_port();
+
+// The file that stands for the printer port in headless mode: LPT1.OUT in the program directory.
+// Every print job is appended to it (created when missing), like pages coming out of a printer.
+std::string headless_printer_file();
+
+// Host path of an executable regular file called `name` in a directory of $PATH; "" when none.
+// A name holding "/" is checked as it stands.
+std::string find_on_path(const std::string& name);
+
+// How run_program finds the program of a command line: a word holding "\", "/" or a drive letter
+// is mapped as a DOS path, a plain word is looked for in the program directory; when that gives
+// no executable file, the base name (as given, then lower-cased, without a DOS extension such as
+// ".EXE") is looked for on $PATH. "" when none is found: the terminal pager is used instead.
+std::string find_program(const std::string& program_word);
+
+// The terminal pager used when the configured viewer does not exist: $PAGER (split at blanks)
+// when its program is found, else `less`, else `more`. Empty when none is found.
+std::vector<std::string> pager_command();
+
+// A print file (code page 850 with printer control bytes) as UTF-8 text for a terminal pager:
+// CR returns to the start of the line (later characters overprint, a blank erases nothing),
+// LF ends the line, a form feed ends a non-empty line; every other byte is converted.
+std::string print_file_to_utf8(std::string_view cp850_bytes);
 
 }  // namespace tlv::platform

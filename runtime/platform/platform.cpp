@@ -1,0 +1,572 @@
+// Platform layer on Linux: DOS names mapped onto the host file system, the printer port, the
+// external viewer. Every operating-system call of these services lives in this file.
+//
+// DOS names. "X:" (any drive letter) and a leading "\" (or "/") start at the drive root, the
+// parent directory of the program directory; anything else starts at the program directory.
+// Components are separated by "\" or "/"; empty components and "." are skipped; ".." goes up one
+// level but never above the drive root (as on a DOS drive); trailing blanks of a component are
+// dropped (DOS ignores them, and settings padded with blanks end up in paths). Each component is
+// looked up in the directory reached so far: an exact match first, else the entries whose names
+// are equal ignoring ASCII case (the smallest in byte order when there are several). A component
+// that is not found keeps the spelling given, and so do all the components after it.
+//
+// Printer port. "LPT1" is, in headless mode, the file LPT1.OUT in the program directory (appended
+// to); otherwise the first writable printer device, else the default spooler queue reached by
+// running `lp`/`lpr` (no shell) with the bytes on its standard input. Nothing reachable: no sink.
+//
+// External programs are run with fork/execv and waited for; while the parent waits it ignores
+// SIGINT/SIGQUIT (the terminal belongs to the child), and the child gets no descriptor beyond
+// 0-2 so that no table file or lock is held by it.
+#include "runtime/platform/platform.h"
+
+#include "runtime/console/cp850.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+namespace tlv::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string g_program_dir;
+bool g_headless = false;
+std::function<void()> g_suspend, g_resume;
+PrinterPort g_port;
+
+std::string normalize_dir(const std::string& host_dir) {
+    std::error_code ec;
+    fs::path p = fs::absolute(host_dir.empty() ? fs::path(".") : fs::path(host_dir), ec);
+    std::string s = p.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s.empty() ? std::string("/") : s;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    std::string r = dir;
+    if (r != "/") r += '/';
+    r += name;
+    return r;
+}
+
+std::string parent_of(const std::string& dir) {
+    std::string p = fs::path(dir).parent_path().string();
+    return p.empty() ? std::string("/") : p;
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
+}
+
+std::string trim(std::string_view s) {
+    std::size_t b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return {};
+    std::size_t e = s.find_last_not_of(" \t");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+// The name of the entry of `dir` that stands for `name`, or nothing when there is none.
+std::optional<std::string> find_entry(const std::string& dir, const std::string& name) {
+    struct stat st;
+    if (::stat(join(dir, name).c_str(), &st) == 0) return name;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return std::nullopt;
+    std::optional<std::string> best;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        if (iequals(n, name) && (!best || n < *best)) best = std::string(n);
+    }
+    ::closedir(d);
+    return best;
+}
+
+bool is_exec_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+bool write_all(int fd, const char* data, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+int wait_for(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+// In a freshly forked child: standard input from `in_fd` (when >= 0), standard output and error
+// to /dev/null when `quiet`, no other descriptor, default signal dispositions; then exec.
+[[noreturn]] void exec_child(const std::vector<std::string>& argv, int in_fd, bool quiet,
+                             const char* lc_all = nullptr) {
+    if (in_fd >= 0 && in_fd != 0) ::dup2(in_fd, 0);
+    if (quiet) {
+        int nul = ::open("/dev/null", O_WRONLY);
+        if (nul >= 0) {
+            ::dup2(nul, 1);
+            ::dup2(nul, 2);
+        }
+    }
+    ::close_range(3, ~0U, 0);
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGQUIT, SIG_DFL);
+    ::signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (lc_all) ::setenv("LC_ALL", lc_all, 1);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
+// ---- Printer sinks ------------------------------------------------------------------------
+
+class FdSink : public ByteSink {
+public:
+    explicit FdSink(int fd) : fd_(fd) {}
+    ~FdSink() override { close(); }
+    bool write(const char* data, std::size_t n) override { return fd_ >= 0 && write_all(fd_, data, n); }
+    void close() override {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// A spooler command reading the job from a pipe; closing the pipe ends the job.
+class PipeSink : public ByteSink {
+public:
+    PipeSink(int fd, pid_t pid) : fd_(fd), pid_(pid) {}
+    ~PipeSink() override { close(); }
+    bool write(const char* data, std::size_t n) override {
+        if (fd_ < 0) return false;
+        // A spooler that went away must not kill the program: hold SIGPIPE back during the write
+        // and discard it afterwards.
+        sigset_t pipe_set, old;
+        sigemptyset(&pipe_set);
+        sigaddset(&pipe_set, SIGPIPE);
+        ::sigprocmask(SIG_BLOCK, &pipe_set, &old);
+        bool ok = write_all(fd_, data, n);
+        if (!ok && errno == EPIPE) {
+            timespec zero{0, 0};
+            while (::sigtimedwait(&pipe_set, nullptr, &zero) > 0) {}
+        }
+        ::sigprocmask(SIG_SETMASK, &old, nullptr);
+        return ok;
+    }
+    void close() override {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+            wait_for(pid_);
+        }
+    }
+
+private:
+    int fd_;
+    pid_t pid_;
+};
+
+std::unique_ptr<ByteSink> start_spooler(const std::string& exe, const std::string& name) {
+    std::vector<std::string> argv{exe};
+    if (name == "lp") argv.insert(argv.end(), {"-s", "-o", "raw"});
+    else if (name == "lpr") argv.insert(argv.end(), {"-o", "raw"});
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return nullptr;
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return nullptr;
+    }
+    if (pid == 0) exec_child(argv, fds[0], true);
+    ::close(fds[0]);
+    return std::make_unique<PipeSink>(fds[1], pid);
+}
+
+// Runs a command quietly and returns what it wrote on standard output.
+std::string capture(const std::vector<std::string>& argv) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return {};
+    }
+    if (pid == 0) {
+        int nul = ::open("/dev/null", O_RDWR);
+        if (nul >= 0) {
+            ::dup2(nul, 0);
+            ::dup2(nul, 2);
+        }
+        ::dup2(fds[1], 1);
+        exec_child(argv, -1, false, "C");
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        ssize_t r = ::read(fds[0], buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        out.append(buf, static_cast<std::size_t>(r));
+    }
+    ::close(fds[0]);
+    wait_for(pid);
+    return out;
+}
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// True when the spooler has somewhere to send a job without being told a queue.
+bool has_default_destination(const std::string& spooler) {
+    if (spooler == "lp" && env_set("LPDEST")) return true;
+    if (env_set("PRINTER")) return true;
+    std::string lpstat = find_on_path("lpstat");
+    if (lpstat.empty()) return false;
+    std::string out = capture({lpstat, "-d"});
+    std::size_t k = out.find("default destination:");
+    if (k == std::string::npos) return false;
+    std::size_t eol = out.find('\n', k);
+    std::string rest = out.substr(k + 20, eol == std::string::npos ? std::string::npos : eol - k - 20);
+    return !trim(rest).empty();
+}
+
+int open_device(const std::string& dev) {
+    return ::open(dev.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+// Runs argv[0] with its arguments on the terminal and waits for it, the console suspended.
+int run_waited(const std::vector<std::string>& argv) {
+    if (g_suspend) g_suspend();
+    std::cout.flush();
+    std::fflush(nullptr);
+    struct sigaction ignore{}, old_int{}, old_quit{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &old_int);
+    ::sigaction(SIGQUIT, &ignore, &old_quit);
+    int rc = -1;
+    pid_t pid = ::fork();
+    if (pid == 0) exec_child(argv, -1, false);
+    if (pid > 0) rc = wait_for(pid);
+    ::sigaction(SIGINT, &old_int, nullptr);
+    ::sigaction(SIGQUIT, &old_quit, nullptr);
+    if (g_resume) g_resume();
+    return rc;
+}
+
+bool read_file(const std::string& path, std::string& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    out.clear();
+    char buf[65536];
+    for (;;) {
+        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        out.append(buf, static_cast<std::size_t>(r));
+    }
+    ::close(fd);
+    return true;
+}
+
+// Shows the print file through the terminal pager on a temporary UTF-8 copy, removed afterwards.
+int run_pager(const std::string& file) {
+    std::vector<std::string> pager = pager_command();
+    std::string bytes;
+    if (pager.empty() || !read_file(file, bytes)) return -1;
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string templ = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/tlv-viewer-XXXXXX.txt";
+    std::vector<char> name(templ.begin(), templ.end());
+    name.push_back('\0');
+    int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+    if (fd < 0) return -1;
+    std::string copy(name.data());
+    std::string text = print_file_to_utf8(bytes);
+    bool ok = write_all(fd, text.data(), text.size());
+    ::close(fd);
+    int rc = -1;
+    if (ok) {
+        pager.push_back(copy);
+        rc = run_waited(pager);
+    }
+    ::unlink(copy.c_str());
+    return rc;
+}
+
+}  // namespace
+
+// ---- Program directory and DOS names ------------------------------------------------------
+
+void set_program_dir(const std::string& host_dir) { g_program_dir = normalize_dir(host_dir); }
+
+const std::string& program_dir() {
+    if (g_program_dir.empty()) g_program_dir = normalize_dir(".");
+    return g_program_dir;
+}
+
+std::string drive_root() { return parent_of(program_dir()); }
+
+std::string resolve(const std::string& dos_path) {
+    const std::string floor = drive_root();
+    std::size_t i = 0;
+    bool from_root = false;
+    if (dos_path.size() >= 2 && std::isalpha(static_cast<unsigned char>(dos_path[0])) && dos_path[1] == ':') {
+        from_root = true;
+        i = 2;
+    }
+    if (i < dos_path.size() && (dos_path[i] == '\\' || dos_path[i] == '/')) from_root = true;
+    std::string cur = from_root ? floor : program_dir();
+    while (i <= dos_path.size()) {
+        std::size_t j = dos_path.find_first_of("\\/", i);
+        if (j == std::string::npos) j = dos_path.size();
+        std::string comp = dos_path.substr(i, j - i);
+        i = j + 1;
+        while (!comp.empty() && comp.back() == ' ') comp.pop_back();
+        if (comp.empty() || comp == ".") continue;
+        if (comp == "..") {
+            if (cur != floor && cur.size() > floor.size()) cur = parent_of(cur);
+            continue;
+        }
+        cur = join(cur, find_entry(cur, comp).value_or(comp));
+    }
+    return cur;
+}
+
+bool is_plain_folder_name(const std::string& name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void set_headless(bool on) { g_headless = on; }
+bool headless() { return g_headless; }
+
+std::string headless_printer_file() { return resolve("LPT1.OUT"); }
+
+void set_printer_port(const PrinterPort& port) { g_port = port; }
+const PrinterPort& printer_port() { return g_port; }
+
+// ---- Printer port and targets -------------------------------------------------------------
+
+std::unique_ptr<ByteSink> open_printer_target(const std::string& name, bool append) {
+    if (iequals(name, "LPT1")) {
+        if (g_headless) {
+            int fd = ::open(headless_printer_file().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+            return fd < 0 ? nullptr : std::make_unique<FdSink>(fd);
+        }
+        for (const auto& dev : g_port.devices) {
+            int fd = open_device(dev);
+            if (fd >= 0) return std::make_unique<FdSink>(fd);
+        }
+        for (const auto& sp : g_port.spoolers) {
+            std::string exe = find_on_path(sp);
+            if (!exe.empty() && has_default_destination(sp)) return start_spooler(exe, sp);
+        }
+        return nullptr;
+    }
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    int fd = ::open(resolve(name).c_str(), flags, 0666);
+    return fd < 0 ? nullptr : std::make_unique<FdSink>(fd);
+}
+
+bool printer_ready() {
+    if (g_headless) {
+        std::string f = headless_printer_file();
+        if (::access(f.c_str(), F_OK) == 0) {
+            int fd = ::open(f.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            if (fd < 0) return false;
+            ::close(fd);
+            return true;
+        }
+        return ::access(program_dir().c_str(), W_OK | X_OK) == 0;
+    }
+    for (const auto& dev : g_port.devices) {
+        int fd = open_device(dev);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+    }
+    for (const auto& sp : g_port.spoolers) {
+        if (!find_on_path(sp).empty() && has_default_destination(sp)) return true;
+    }
+    return false;
+}
+
+// ---- External programs --------------------------------------------------------------------
+
+std::string find_on_path(const std::string& name) {
+    if (name.empty()) return {};
+    if (name.find('/') != std::string::npos) return is_exec_file(name) ? name : std::string();
+    const char* env = std::getenv("PATH");
+    std::string path = env ? env : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t i = 0;
+    while (i <= path.size()) {
+        std::size_t j = path.find(':', i);
+        if (j == std::string::npos) j = path.size();
+        std::string dir = path.substr(i, j - i);
+        i = j + 1;
+        if (dir.empty()) dir.push_back('.');
+        std::string cand = join(dir, name);
+        if (is_exec_file(cand)) return cand;
+    }
+    return {};
+}
+
+std::string find_program(const std::string& word) {
+    if (word.empty()) return {};
+    std::string mapped = resolve(word);
+    if (is_exec_file(mapped)) return mapped;
+    std::size_t cut = word.find_last_of("\\/:");
+    std::string base = cut == std::string::npos ? word : word.substr(cut + 1);
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    if (base.empty() || base == "." || base == "..") return {};
+    std::string lower;
+    for (char c : base) lower += ascii_lower(c);
+    std::vector<std::string> names{base, lower};
+    std::size_t dot = lower.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        std::string ext = lower.substr(dot);
+        if (ext == ".exe" || ext == ".com" || ext == ".bat" || ext == ".cmd") names.push_back(lower.substr(0, dot));
+    }
+    for (const auto& n : names) {
+        std::string exe = find_on_path(n);
+        if (!exe.empty()) return exe;
+    }
+    return {};
+}
+
+std::vector<std::string> pager_command() {
+    if (const char* env = std::getenv("PAGER"); env && *env) {
+        std::vector<std::string> words;
+        std::string s = env;
+        std::size_t i = 0;
+        while ((i = s.find_first_not_of(" \t", i)) != std::string::npos) {
+            std::size_t j = s.find_first_of(" \t", i);
+            words.push_back(s.substr(i, j == std::string::npos ? std::string::npos : j - i));
+            i = j;
+        }
+        if (!words.empty()) {
+            std::string exe = find_on_path(words[0]);
+            if (!exe.empty()) {
+                words[0] = exe;
+                return words;
+            }
+        }
+    }
+    for (const char* p : {"less", "more"}) {
+        std::string exe = find_on_path(p);
+        if (!exe.empty()) return {exe};
+    }
+    return {};
+}
+
+std::string print_file_to_utf8(std::string_view bytes) {
+    std::string out, line;
+    std::size_t col = 0;
+    auto end_line = [&] {
+        out += cp850_to_utf8(line);
+        out += '\n';
+        line.clear();
+        col = 0;
+    };
+    for (char b : bytes) {
+        switch (b) {
+        case '\n': end_line(); break;
+        case '\r': col = 0; break;
+        case '\f':
+            if (!line.empty()) end_line();
+            col = 0;
+            break;
+        default:
+            if (col < line.size()) {
+                if (b != ' ') line[col] = b;   // overprinting: a blank erases nothing
+            } else {
+                line += b;
+            }
+            ++col;
+        }
+    }
+    if (!line.empty()) out += cp850_to_utf8(line);
+    return out;
+}
+
+void set_console_hooks(std::function<void()> suspend, std::function<void()> resume) {
+    g_suspend = std::move(suspend);
+    g_resume = std::move(resume);
+}
+
+int run_program(const std::string& command_line) {
+    std::string line = trim(command_line);
+    std::size_t sp = line.find_first_of(" \t");
+    std::string word = line.substr(0, sp);
+    std::string arg = sp == std::string::npos ? std::string() : trim(line.substr(sp));
+    std::string file = arg.empty() ? std::string() : resolve(arg);
+    if (g_headless) {
+        std::cout.flush();
+        std::fprintf(stdout, "VIEWER %s\n", file.c_str());
+        std::fflush(stdout);
+        return 0;
+    }
+    std::string exe = find_program(word);
+    if (!exe.empty()) {
+        std::vector<std::string> argv{exe};
+        if (!arg.empty()) argv.push_back(file);
+        return run_waited(argv);
+    }
+    if (arg.empty()) return -1;
+    return run_pager(file);
+}
+
+}  // namespace tlv::platform

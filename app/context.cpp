@@ -1,0 +1,8 @@
+#include "app/context.h"
+
+namespace tlv {
+Program& prog() {
+    static Program p;
+    return p;
+}
+}  // namespace tlv

@@ -1,0 +1,73 @@
+#include "app/tables.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/dialogs.h"
+#include "model/layouts.h"
+#include "runtime/console/console.h"
+#include "runtime/platform/platform.h"
+
+namespace tlv {
+
+table::Workspace& db() {
+    static table::Workspace ws;
+    return ws;
+}
+
+bool open_tables(std::string& failed) {
+    namespace fs = std::filesystem;
+    table::Workspace& w = db();
+    w.set_key_wait([](double seconds) { return console().inkey(seconds); });
+    for (const auto& t : model::kTables) {
+        std::error_code ec;
+        std::string path = platform::resolve(t.file);
+        if (t.tmpl && !fs::exists(path, ec)) fs::rename(platform::resolve(t.tmpl), path, ec);
+        w.select(t.area);
+        if (!w.cur().use(path, t.alias, table::OpenMode::Shared) ||
+            !w.cur().index_add(platform::resolve(t.index), t.key)) {
+            failed = w.cur().is_open() ? t.index : t.file;
+            w.close_all();
+            return false;
+        }
+    }
+    w.select("EMPRE");
+    return true;
+}
+
+void close_tables() { db().close_all(); }
+
+bool select_area(std::string_view alias) { return db().select(alias); }
+
+void set_deleted_hidden(bool hidden) { db().set_deleted_hidden(hidden); }
+
+bool F_TITULO(std::string_view code) {
+    table::Workspace& w = db();
+    Console& c = console();
+    int remembered = w.selected();
+    w.select("TEXTO");
+    table::Area& t = w.cur();
+    if (code == "NO")
+        t.skip(1);
+    else
+        t.seek(code);
+    std::string title = t.text("TEXTO");
+    size_t a = title.find_first_not_of(' '), b = title.find_last_not_of(' ');
+    title = a == std::string::npos ? std::string() : title.substr(a, b - a + 1);
+    colour_frame();
+    std::string shade;
+    for (int i = 0; i < 78; ++i) shade += cp("░");
+    c.write_at(3, 1, shade);
+    colour_normal();
+    F_CENTRA(3, 1, 78, " " + title + " ");
+    t.skip(2);
+    c.write_at(5, 1, t.text("TEXTO"));
+    for (int row = 6; row <= 21; ++row) {
+        t.skip(1);
+        c.write_at(row, 1, t.text("TEXTO"));
+    }
+    w.select(remembered);
+    return true;
+}
+
+}  // namespace tlv

@@ -1,0 +1,84 @@
+#include "entry/review.h"
+
+#include "app/calculator.h"
+#include "app/context.h"
+#include "app/dialogs.h"
+#include "app/tables.h"
+#include "runtime/console/console.h"
+
+namespace tlv {
+
+namespace {
+
+void install_keys(bool amount_keys) {
+    Console& c = console();
+    c.set_hot_key(key::kEsc, F_ESCAPE);
+    if (amount_keys) {
+        c.set_hot_key('+', F_CALCULA);
+        c.set_hot_key('/', F_CALCEUR);
+    }
+}
+
+void release_keys() {
+    Console& c = console();
+    for (int k : {key::kEsc, int('+'), int('/')}) c.release_hot_key(k);
+}
+
+}  // namespace
+
+Review REVIEW_CYCLE(const std::vector<FieldGroup>& groups, ReviewOptions options) {
+    Program& p = prog();
+    FormEngine& f = form();
+    p.MPASA = options.start_editable ? "-" : "+";
+    bool edited = false;
+    for (;;) {
+        const bool editable = p.MPASA == "-";
+        p.MOPCION = " ";
+        install_keys(options.amount_keys);
+        bool abandoned = false;
+        for (const auto& group : groups) {
+            group();
+            if (!editable) {
+                f.discard();
+                continue;
+            }
+            f.read();
+            if (p.MOPCION == "-") {   // Esc: F_ESCAPE ended the pass
+                abandoned = true;
+                break;
+            }
+        }
+        release_keys();
+        if (abandoned) return Review::Abandoned;
+        edited = edited || editable;
+        if (!F_CORRECTO(" +-")) return Review::Abandoned;
+        if (p.MOPCION == " ") return edited ? Review::AcceptedEdited : Review::Accepted;
+        blank_message_line();
+        console().write_at(23, 4, "[+] Calculadora; [/] Conversor Euros");
+        p.MPASA = "-";
+    }
+}
+
+void COMMIT_IF_ASKED() {
+    if (prog().mem("MMEMDOS") == "-") db().commit_all();
+}
+
+void RESET_STATUS(bool all) {
+    table::Workspace& w = db();
+    int remembered = w.selected();
+    w.select("EMPRE");
+    table::Area& e = w.cur();
+    if (e.seek(prog().MNUMERO)) {
+        w.RECLOCK(0);
+        e.put_text("ESTADO", "  ");
+        if (all) {
+            e.put_text("CUENTA", "  ");
+            e.put_text("MEMORIA", "  ");
+        }
+        e.unlock();
+    }
+    w.select(remembered);
+    COMMIT_IF_ASKED();
+}
+
+}  // namespace tlv

@@ -1,0 +1,33 @@
+// Reading and writing a declarant's record type: one or several rows sharing the 5-character key
+// "nnnTT" in CARAC (text rows) or DATOS (amount rows, reached by slot: slot k is field k + 2).
+//
+// Reading: seek the key, take rows while the current row's key is the sought key. A record type
+// that does not exist reads as blank rows (zeros, blanks).
+// Writing: seek the key; for each row to write, use the current row when it still has the key,
+// otherwise append a row with the key (it lands after the rows of its key, before the next key);
+// lock, write, step forward; unlock at the end. Locks are waited for without limit.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "model/layouts.h"
+#include "runtime/table/table.h"
+
+namespace tlv::model {
+
+using Slots = std::vector<double>;   // index 0 is slot 1
+
+// Up to `rows` rows of amounts (each kAmountSlots slots, rounded to 2 decimals); missing rows are
+// zeros. Selects the DATOS area and leaves it current.
+std::vector<Slots> read_amounts(table::Workspace& w, int empresa, const std::string& type, int rows);
+// Writes the rows (a row shorter than kAmountSlots leaves the remaining slots as zeros).
+// False when a value could not be written (the workspace error says why).
+bool write_amounts(table::Workspace& w, int empresa, const std::string& type, const std::vector<Slots>& rows);
+
+// All text rows of a record type in CARAC, or at most `max_rows` of them (0 = all).
+std::vector<std::string> read_texts(table::Workspace& w, int empresa, const std::string& type, int max_rows = 0);
+// Writes text rows in order (first row, second row ...), appending what is missing. Rows of the
+// record type beyond those written are left as they are.
+bool write_texts(table::Workspace& w, int empresa, const std::string& type, const std::vector<std::string>& rows);
+
+}  // namespace tlv::model

@@ -1,0 +1,1231 @@
+// Index files (.NDX).
+//
+// FILE FORMAT. A sequence of 512-byte blocks; block n starts at byte n * 512. Integers little-endian.
+//
+//   Block 0, the header:
+//     0     4  root block number
+//     4     4  number of blocks in the file (the next block to allocate)
+//     8     4  reserved, 0
+//     12    2  key length in bytes (8 for a numeric key)
+//     14    2  entries per block (M = (512 - 4) / entry size)
+//     16    2  key type: 0 character, 1 numeric (keys are IEEE doubles)
+//     18    2  entry size: 8 + key length rounded up to a multiple of 4
+//     20    3  reserved, 0
+//     23    1  unique flag, 0 (equal keys are allowed)
+//     24  448  key expression text, NUL-terminated (blanks removed)
+//   The rest of block 0 is ignored by other readers of the layout; this store keeps there:
+//     472   8  magic "TLVNDX1\0": a header without it is a foreign index, always rebuilt
+//     480   8  change counter: raised by every completed change (see SHARING)
+//     488   4  number of entries (= rows of the table when the index is current)
+//     492   4  head of the list of free blocks (0: none); a free block has n = 0, the next free
+//              block at byte 4 and the mark "TLVFREE\0" at byte 8
+//     496   4  state: 0 complete; 1 being changed or rebuilt. A process that dies in the middle of
+//              a change leaves 1 behind, and the next session rebuilds the index.
+//     500   4  record length of the table the index was built for
+//     504   8  reserved, 0
+//
+//   Blocks 1..: B-tree nodes.
+//     0     4  n, the number of keys in the node
+//     4  ...  entries of `entry size` bytes:
+//               0  4  child block (0 in a leaf)
+//               4  4  record number (0 in an inner node)
+//               8  .  key (character keys blank-padded to the key length; numeric keys a double)
+//     A leaf holds n entries (key, record number), in order. An inner node holds n keys and n + 1
+//     children: entry i (i < n) is child i with key i, which is not below any key in child i's
+//     subtree; entry n holds only the last child. The root may be a leaf with n = 0 (empty table).
+//
+// ORDER. Entries are sorted by key bytes (numeric keys by value), equal keys by record number.
+// Every row of the table has exactly one entry, deleted rows included.
+//
+// SHARING. All instances update the same file in place. A byte-range lock on byte 1,000,000,000 of
+// the index file guards it: readers hold it shared for one positioning operation, writers hold it
+// exclusively for one change (an append, a row whose key changed, a rebuild) and mark the header
+// "being changed" before touching the table or the index. Completing a change writes the changed
+// blocks, then the header with the state cleared and the change counter raised. Each instance
+// keeps the blocks it read in a cache that is valid while the counter it saw does not move: at the
+// start of every session the header is read again, and a moved counter drops the cache.
+//
+// TRUST. At every session the header is checked: ours (magic), complete (state 0), built for this
+// key expression and this record length, and holding as many entries as the table has rows. If
+// not, the index is rebuilt in place before use, under the exclusive lock; a rebuild starts by
+// setting the state to 1, so a rebuild cut short is itself rebuilt by the next session, and never
+// leaves a file that looks complete. When a file is opened, its whole tree is walked once and
+// checked (block structure, order, counts, record numbers). A traversal that meets a block that
+// cannot be right marks the index damaged and the caller repairs it (rebuild) and retries.
+// The store never replaces an index file by another inode: instances that hold it open keep
+// seeing the same file.
+#include "runtime/table/ndx.h"
+
+#include "runtime/table/os.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <numeric>
+
+namespace tlv::table {
+
+namespace {
+
+constexpr char kMagic[8] = {'T', 'L', 'V', 'N', 'D', 'X', '1', '\0'};
+constexpr char kFreeMark[8] = {'T', 'L', 'V', 'F', 'R', 'E', 'E', '\0'};
+constexpr off_t kIndexLock = 1000000000;
+constexpr int kMaxDepth = 40;
+
+uint32_t rd32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void wr32(unsigned char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+uint64_t rd64(const unsigned char* p) { return rd32(p) | (static_cast<uint64_t>(rd32(p + 4)) << 32); }
+void wr64(unsigned char* p, uint64_t v) {
+    wr32(p, static_cast<uint32_t>(v));
+    wr32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+unsigned rd16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+void wr16(unsigned char* p, unsigned v) {
+    p[0] = v & 0xFF;
+    p[1] = (v >> 8) & 0xFF;
+}
+
+// ---- key expressions ----
+
+struct Tok {
+    char kind;   // 'I' identifier, 'N' number, or the punctuation character; 0 at the end
+    std::string text;
+};
+
+std::vector<Tok> tokenize(std::string_view s, bool& ok) {
+    std::vector<Tok> out;
+    ok = true;
+    size_t i = 0;
+    while (i < s.size()) {
+        char c = s[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') {
+            size_t j = i;
+            while (j < s.size() && ((s[j] >= 'A' && s[j] <= 'Z') || (s[j] >= 'a' && s[j] <= 'z') ||
+                                    (s[j] >= '0' && s[j] <= '9') || s[j] == '_'))
+                ++j;
+            std::string t(s.substr(i, j - i));
+            for (char& ch : t)
+                if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+            out.push_back({'I', t});
+            i = j;
+        } else if (c >= '0' && c <= '9') {
+            size_t j = i;
+            while (j < s.size() && s[j] >= '0' && s[j] <= '9' && j - i < 4) ++j;
+            if (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+                ok = false;
+                return out;
+            }
+            out.push_back({'N', std::string(s.substr(i, j - i))});
+            i = j;
+        } else if (c == '(' || c == ')' || c == ',' || c == '+') {
+            out.push_back({c, std::string(1, c)});
+            ++i;
+        } else {
+            ok = false;
+            return out;
+        }
+    }
+    out.push_back({0, ""});
+    return out;
+}
+
+int find_field(const std::vector<Field>& fields, const std::string& upper_name) {
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name == upper_name) return static_cast<int>(i);
+    return -1;
+}
+
+// Fast str() for integers: the common key part "str(EMPRESA,3)".
+void format_str(double v, int width, int decimals, char* out) {
+    if (decimals == 0 && std::fabs(v) < 1e15 && v == std::floor(v)) {
+        long long n = static_cast<long long>(v);
+        bool neg = n < 0;
+        unsigned long long u = neg ? static_cast<unsigned long long>(-n) : static_cast<unsigned long long>(n);
+        char buf[24];
+        int len = 0;
+        do {
+            buf[len++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (neg) buf[len++] = '-';
+        if (len > width) {
+            std::memset(out, '*', width);
+            return;
+        }
+        std::memset(out, ' ', width - len);
+        for (int i = 0; i < len; ++i) out[width - 1 - i] = buf[i];
+        return;
+    }
+    if (!encode_number(v, width, decimals, out)) std::memset(out, '*', width);
+}
+
+}  // namespace
+
+bool parse_key_expr(std::string_view text, const std::vector<Field>& fields, KeyExpr& out,
+                    std::string& why) {
+    out = KeyExpr{};
+    for (char c : text)
+        if (c != ' ' && c != '\t') out.text += c;
+    bool ok;
+    std::vector<Tok> t = tokenize(text, ok);
+    if (!ok) {
+        why = "unexpected character in key expression";
+        return false;
+    }
+    size_t i = 0;
+    auto field_of = [&](const std::string& name, int& idx) {
+        idx = find_field(fields, name);
+        if (idx < 0) why = "no field " + name + " for the key";
+        return idx >= 0;
+    };
+    while (true) {
+        if (t[i].kind != 'I') {
+            why = "key expression: a field or function expected";
+            return false;
+        }
+        std::string name = t[i++].text;
+        KeyExpr::Part p{};
+        if (t[i].kind == '(') {
+            ++i;
+            if (t[i].kind != 'I') {
+                why = "key expression: a field name expected in " + name + "()";
+                return false;
+            }
+            int idx;
+            if (!field_of(t[i++].text, idx)) return false;
+            const Field& f = fields[idx];
+            if (name == "STR") {
+                if (f.type != 'N' && f.type != 'F') {
+                    why = "str() of a field that is not numeric";
+                    return false;
+                }
+                int width = f.width, dec = f.decimals;
+                if (t[i].kind == ',') {
+                    ++i;
+                    if (t[i].kind != 'N') {
+                        why = "str(): width expected";
+                        return false;
+                    }
+                    width = std::atoi(t[i++].text.c_str());
+                    dec = 0;
+                    if (t[i].kind == ',') {
+                        ++i;
+                        if (t[i].kind != 'N') {
+                            why = "str(): decimals expected";
+                            return false;
+                        }
+                        dec = std::atoi(t[i++].text.c_str());
+                    }
+                }
+                if (width < 1 || width > 20 || dec < 0 || dec > 15 || (dec > 0 && dec > width - 2)) {
+                    why = "str(): bad width or decimals";
+                    return false;
+                }
+                p = {'S', idx, width, dec};
+            } else if (name == "DTOS") {
+                if (f.type != 'D') {
+                    why = "dtos() of a field that is not a date";
+                    return false;
+                }
+                p = {'T', idx, 8, 0};
+            } else {
+                why = "unknown function " + name + "() in key expression";
+                return false;
+            }
+            if (t[i].kind != ')') {
+                why = "key expression: ')' expected";
+                return false;
+            }
+            ++i;
+        } else {
+            int idx;
+            if (!field_of(name, idx)) return false;
+            const Field& f = fields[idx];
+            if (f.type == 'N' || f.type == 'F') p = {'N', idx, 8, 0};
+            else if (f.type == 'D') p = {'J', idx, 8, 0};
+            else p = {'C', idx, f.width, 0};
+        }
+        out.parts.push_back(p);
+        if (t[i].kind == 0) break;
+        if (t[i].kind != '+') {
+            why = "key expression: '+' expected";
+            return false;
+        }
+        ++i;
+    }
+    if (out.parts.size() == 1 && (out.parts[0].kind == 'N' || out.parts[0].kind == 'J')) {
+        out.numeric = true;
+        out.length = 8;
+        return true;
+    }
+    for (const auto& p : out.parts) {
+        if (p.kind == 'N' || p.kind == 'J') {
+            why = "key expression mixes a number or date with text (use str() or dtos())";
+            return false;
+        }
+        out.length += p.width;
+    }
+    if (out.length < 1 || out.length > Ndx::kMaxKey) {
+        why = "key longer than 100 bytes";
+        return false;
+    }
+    return true;
+}
+
+bool KeyExpr::same_as(const KeyExpr& o) const {
+    if (numeric != o.numeric || length != o.length || parts.size() != o.parts.size()) return false;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Part& a = parts[i];
+        const Part& b = o.parts[i];
+        if (a.kind != b.kind || a.field != b.field || a.width != b.width || a.decimals != b.decimals)
+            return false;
+    }
+    return true;
+}
+
+void KeyExpr::eval(const Dbf& dbf, const char* row, char* out) const {
+    const auto& fields = dbf.fields();
+    for (const Part& p : parts) {
+        const Field& f = fields[p.field];
+        const char* src = row + f.offset;
+        switch (p.kind) {
+        case 'C': std::memcpy(out, src, p.width); break;
+        case 'S': format_str(decode_number(src, f.width), p.width, p.decimals, out); break;
+        case 'T':
+            if (!encode_date(decode_date(src), out)) std::memset(out, ' ', 8);
+            break;
+        case 'N': {
+            double v = decode_number(src, f.width);
+            std::memcpy(out, &v, 8);
+            break;
+        }
+        case 'J': {
+            double v = static_cast<double>(decode_date(src));
+            std::memcpy(out, &v, 8);
+            break;
+        }
+        }
+        out += p.width;
+    }
+}
+
+int KeyExpr::compare(const char* a, const char* b) const {
+    if (numeric) {
+        double x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return std::memcmp(a, b, length);
+}
+
+// ---- the index file ----
+
+Ndx::~Ndx() {
+    if (fd_ >= 0) os::ops().close(fd_);
+}
+
+void Ndx::setup_geometry() {
+    esize_ = 8 + ((expr_.length + 3) & ~3);
+    maxk_ = (kBlock - 4) / esize_;
+}
+
+std::unique_ptr<Ndx> Ndx::open(const std::string& path, Dbf& dbf, const std::string* expected, bool create,
+                               Err& err, std::string& msg) {
+    std::unique_ptr<Ndx> x(new Ndx);
+    x->path_ = path;
+    x->dbf_ = &dbf;
+    bool may_create = create || expected != nullptr;
+    int fd = os::ops().open(path.c_str(), O_RDWR | (may_create ? O_CREAT : 0), 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM) && !create)
+        fd = os::ops().open(path.c_str(), O_RDONLY, 0);
+    if (fd < 0) {
+        err = errno == ENOENT ? Err::Missing : Err::Io;
+        msg = path + ": " + os::last_error_text();
+        return nullptr;
+    }
+    x->fd_ = fd;
+    std::string why;
+    if (expected) {
+        if (!parse_key_expr(*expected, dbf.fields(), x->expr_, why)) {
+            err = Err::BadKey;
+            msg = why;
+            return nullptr;
+        }
+    } else {
+        // Take the expression from the file's header.
+        unsigned char h[kBlock];
+        if (!x->lock(false)) {
+            err = Err::Io;
+            msg = path + ": " + os::last_error_text();
+            return nullptr;
+        }
+        ssize_t got = os::read_some_at(fd, h, kBlock, 0);
+        x->unlock();
+        if (got < 0) {
+            err = Err::Io;
+            msg = path + ": " + os::last_error_text();
+            return nullptr;
+        }
+        std::string text;
+        if (got == kBlock)
+            for (int i = 24; i < 472 && h[i] != 0; ++i) text += static_cast<char>(h[i]);
+        if (got != kBlock || text.empty() || !parse_key_expr(text, dbf.fields(), x->expr_, why)) {
+            err = Err::BadIndex;
+            msg = path + ": not an index of this table" + (why.empty() ? "" : " (" + why + ")");
+            return nullptr;
+        }
+    }
+    x->setup_geometry();
+    if (create) {
+        x->force_rebuild_ = true;
+        if (!x->repair()) {
+            err = Err::Io;
+            msg = path + ": index could not be built: " + os::last_error_text();
+            return nullptr;
+        }
+    }
+    // Check the whole tree once; a tree that does not hold up is rebuilt.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!x->begin_read()) {
+            err = Err::BadIndex;
+            msg = path + ": index unusable and not rebuilt: " + os::last_error_text();
+            return nullptr;
+        }
+        bool sound = x->verify(why);
+        x->end_read();
+        if (sound) {
+            err = Err::None;
+            return x;
+        }
+        x->force_rebuild_ = true;
+        if (!x->repair()) break;
+    }
+    err = Err::BadIndex;
+    msg = path + ": index damaged and not rebuilt";
+    return nullptr;
+}
+
+bool Ndx::lock(bool exclusive) {
+    if (os::ops().lock(fd_, kIndexLock, 1, exclusive ? os::LockKind::Write : os::LockKind::Read, true) != 0)
+        return false;
+    locked_ = true;
+    return true;
+}
+
+void Ndx::unlock() {
+    if (locked_) os::ops().lock(fd_, kIndexLock, 1, os::LockKind::Unlock, false);
+    locked_ = false;
+}
+
+bool Ndx::read_header(bool& usable, std::string& why) {
+    unsigned char h[kBlock];
+    usable = false;
+    ssize_t got = os::read_some_at(fd_, h, kBlock, 0);
+    if (got < 0) return false;
+    if (got < kBlock) {
+        why = "no header";
+        counter_ = 0;
+        return true;
+    }
+    if (std::memcmp(h + 472, kMagic, 8) != 0) {
+        why = "foreign layout";
+        counter_ = 0;
+        return true;
+    }
+    root_ = rd32(h);
+    total_ = rd32(h + 4);
+    counter_ = rd64(h + 480);
+    nentries_ = rd32(h + 488);
+    free_ = rd32(h + 492);
+    state_ = rd32(h + 496);
+    std::string text;
+    for (int i = 24; i < 472 && h[i] != 0; ++i) text += static_cast<char>(h[i]);
+    KeyExpr e;
+    std::string ewhy;
+    if (state_ != 0) why = "interrupted change";
+    else if (!parse_key_expr(text, dbf_->fields(), e, ewhy) || !e.same_as(expr_)) why = "other key expression";
+    else if (static_cast<int>(rd16(h + 12)) != expr_.length || rd16(h + 16) != (expr_.numeric ? 1u : 0u) ||
+             static_cast<int>(rd16(h + 18)) != esize_ || static_cast<int>(rd16(h + 14)) != maxk_)
+        why = "key geometry differs";
+    else if (static_cast<int>(rd32(h + 500)) != dbf_->record_length()) why = "built for another table";
+    else if (total_ < 2 || root_ < 1 || root_ >= total_ || free_ >= total_) why = "block numbers out of range";
+    else if (static_cast<long>(nentries_) != dbf_->count()) why = "stale: entry count differs from the table";
+    else usable = true;
+    return true;
+}
+
+bool Ndx::write_header(uint32_t state) {
+    unsigned char h[kBlock];
+    std::memset(h, 0, sizeof h);
+    wr32(h, root_);
+    wr32(h + 4, total_);
+    wr16(h + 12, static_cast<unsigned>(expr_.length));
+    wr16(h + 14, static_cast<unsigned>(maxk_));
+    wr16(h + 16, expr_.numeric ? 1 : 0);
+    wr16(h + 18, static_cast<unsigned>(esize_));
+    size_t n = std::min<size_t>(expr_.text.size(), 447);
+    std::memcpy(h + 24, expr_.text.data(), n);
+    std::memcpy(h + 472, kMagic, 8);
+    wr64(h + 480, counter_);
+    wr32(h + 488, nentries_);
+    wr32(h + 492, free_);
+    wr32(h + 496, state);
+    wr32(h + 500, static_cast<uint32_t>(dbf_->record_length()));
+    if (!os::write_at(fd_, h, kBlock, 0)) return false;
+    state_ = state;
+    return true;
+}
+
+bool Ndx::begin_read() {
+    damaged_ = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!lock(false)) return false;
+        bool usable = false;
+        std::string why;
+        if (!dbf_->refresh_count() || !read_header(usable, why)) {
+            unlock();
+            return false;
+        }
+        if (usable && !force_rebuild_ && !suspect_) {
+            if (counter_ != cache_counter_) {
+                cache_.clear();
+                cache_counter_ = counter_;
+            }
+            return true;
+        }
+        unlock();
+        if (!repair()) return false;
+    }
+    return false;
+}
+
+void Ndx::end_read() { unlock(); }
+
+bool Ndx::sync() { return os::ops().fsync(fd_) == 0; }
+
+bool Ndx::repair() {
+    if (!lock(true)) return false;
+    bool usable = false;
+    std::string why;
+    if (!dbf_->refresh_count() || !read_header(usable, why)) {
+        unlock();
+        return false;
+    }
+    // Damage seen by a traversal may have been repaired by another instance meanwhile: a complete
+    // header whose counter moved since.
+    if (usable && !force_rebuild_ && (!suspect_ || counter_ != suspect_counter_)) {
+        suspect_ = false;
+        damaged_ = false;
+        if (counter_ != cache_counter_) {
+            cache_.clear();
+            cache_counter_ = counter_;
+        }
+        unlock();
+        return true;
+    }
+    writing_ = true;
+    if (!rebuild() || !end_write()) {
+        abandon_write();
+        return false;
+    }
+    return true;
+}
+
+bool Ndx::begin_write() {
+    damaged_ = false;
+    if (!lock(true)) return false;
+    bool usable = false;
+    std::string why;
+    if (!dbf_->refresh_count() || !read_header(usable, why)) {
+        unlock();
+        return false;
+    }
+    writing_ = true;
+    if (!usable || force_rebuild_ || suspect_) {
+        if (!rebuild()) {
+            abandon_write();
+            return false;
+        }
+        return true;
+    }
+    if (counter_ != cache_counter_) {
+        cache_.clear();
+        cache_counter_ = counter_;
+    }
+    if (!write_header(1)) {
+        abandon_write();
+        return false;
+    }
+    return true;
+}
+
+bool Ndx::end_write() {
+    std::vector<uint32_t> dirty;
+    for (auto& [b, blk] : cache_)
+        if (blk->dirty) dirty.push_back(b);
+    std::sort(dirty.begin(), dirty.end());
+    std::vector<unsigned char> run;
+    for (size_t i = 0; i < dirty.size();) {
+        size_t j = i;
+        run.clear();
+        while (j < dirty.size() && dirty[j] == dirty[i] + (j - i)) {
+            const Block& blk = *cache_[dirty[j]];
+            run.insert(run.end(), blk.data, blk.data + kBlock);
+            ++j;
+        }
+        if (!os::write_at(fd_, run.data(), run.size(), static_cast<off_t>(dirty[i]) * kBlock)) return false;
+        for (size_t k = i; k < j; ++k) cache_[dirty[k]]->dirty = false;
+        i = j;
+    }
+    ++counter_;
+    if (!write_header(0)) return false;
+    cache_counter_ = counter_;
+    force_rebuild_ = false;
+    suspect_ = false;
+    damaged_ = false;
+    writing_ = false;
+    unlock();
+    return true;
+}
+
+void Ndx::abandon_write() {
+    cache_.clear();
+    cache_counter_ = ~0ull;
+    writing_ = false;
+    unlock();
+}
+
+bool Ndx::rebuild() {
+    // The mark first: a rebuild cut short must never look complete.
+    uint64_t base = counter_;
+    if (base == 0) base = static_cast<uint64_t>(std::time(nullptr)) << 20;
+    counter_ = base;
+    if (!write_header(1)) return false;
+    cache_.clear();
+
+    const long n = dbf_->count();
+    const int klen = expr_.length;
+    const int reclen = dbf_->record_length();
+    std::vector<char> keys(static_cast<size_t>(n) * klen + 1);
+    {
+        long chunk = std::max<long>(1, (1 << 20) / reclen);
+        std::vector<char> buf(static_cast<size_t>(std::min(chunk, std::max<long>(n, 1))) * reclen);
+        for (long first = 1; first <= n; first += chunk) {
+            long k = std::min(chunk, n - first + 1);
+            if (!dbf_->read_rows(first, k, buf.data())) return false;
+            for (long i = 0; i < k; ++i)
+                expr_.eval(*dbf_, buf.data() + static_cast<size_t>(i) * reclen,
+                           keys.data() + static_cast<size_t>(first - 1 + i) * klen);
+        }
+    }
+    std::vector<uint32_t> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0u);
+    const char* kp = keys.data();
+    if (expr_.numeric) {
+        std::vector<double> v(static_cast<size_t>(n));
+        for (long i = 0; i < n; ++i) std::memcpy(&v[i], kp + static_cast<size_t>(i) * 8, 8);
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            return v[a] < v[b] || (v[a] == v[b] && a < b);
+        });
+    } else {
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            int c = std::memcmp(kp + static_cast<size_t>(a) * klen, kp + static_cast<size_t>(b) * klen, klen);
+            return c < 0 || (c == 0 && a < b);
+        });
+    }
+
+    // Leaves packed full, then inner levels until one root remains.
+    struct Item {
+        uint32_t block;
+        uint32_t maxkey;   // index into `order` of the subtree's last entry
+    };
+    std::vector<unsigned char> blocks;
+    uint32_t next_block = 1;
+    auto new_block = [&]() {
+        blocks.resize(blocks.size() + kBlock, 0);
+        return next_block++;
+    };
+    auto at = [&](uint32_t b) { return blocks.data() + static_cast<size_t>(b - 1) * kBlock; };
+    std::vector<Item> level;
+    if (n == 0) {
+        level.push_back({new_block(), 0});
+    }
+    for (long i = 0; i < n;) {
+        long m = std::min<long>(maxk_, n - i);
+        uint32_t b = new_block();
+        unsigned char* d = at(b);
+        wr32(d, static_cast<uint32_t>(m));
+        for (long j = 0; j < m; ++j) {
+            unsigned char* e = d + 4 + j * esize_;
+            uint32_t row = order[i + j];
+            wr32(e + 4, row + 1);
+            std::memcpy(e + 8, kp + static_cast<size_t>(row) * klen, klen);
+        }
+        level.push_back({b, order[i + m - 1]});
+        i += m;
+    }
+    while (level.size() > 1) {
+        std::vector<size_t> sizes;
+        size_t left = level.size();
+        while (left > 0) {
+            size_t s = std::min<size_t>(maxk_, left);
+            sizes.push_back(s);
+            left -= s;
+        }
+        if (sizes.size() > 1 && sizes.back() == 1) {   // an inner node needs two children
+            --sizes[sizes.size() - 2];
+            ++sizes.back();
+        }
+        std::vector<Item> up;
+        size_t pos = 0;
+        for (size_t s : sizes) {
+            uint32_t b = new_block();
+            unsigned char* d = at(b);
+            wr32(d, static_cast<uint32_t>(s - 1));
+            for (size_t j = 0; j < s; ++j) {
+                unsigned char* e = d + 4 + j * esize_;
+                wr32(e, level[pos + j].block);
+                if (j + 1 < s)
+                    std::memcpy(e + 8, kp + static_cast<size_t>(level[pos + j].maxkey) * klen, klen);
+            }
+            up.push_back({b, level[pos + s - 1].maxkey});
+            pos += s;
+        }
+        level.swap(up);
+    }
+    if (!blocks.empty() && !os::write_at(fd_, blocks.data(), blocks.size(), kBlock)) return false;
+    off_t want = static_cast<off_t>(next_block) * kBlock;
+    if (os::ops().ftruncate(fd_, want) != 0) return false;
+    root_ = level[0].block;
+    total_ = next_block;
+    free_ = 0;
+    nentries_ = static_cast<uint32_t>(n);
+    for (uint32_t b = 1; b < next_block; ++b) {
+        auto blk = std::make_unique<Block>();
+        std::memcpy(blk->data, at(b), kBlock);
+        if (!check_block(b, *blk)) return false;
+        cache_[b] = std::move(blk);
+    }
+    return true;
+}
+
+// ---- blocks ----
+
+bool Ndx::check_block(uint32_t b, Block& blk) {
+    uint32_t count = rd32(blk.data);
+    if (count > static_cast<uint32_t>(maxk_)) return false;
+    blk.count = static_cast<int>(count);
+    blk.leaf = count == 0 || rd32(blk.data + 4) == 0;
+    if (blk.leaf) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const unsigned char* e = blk.data + 4 + i * esize_;
+            if (rd32(e) != 0 || rd32(e + 4) == 0) return false;
+        }
+    } else {
+        if (count + 1 > static_cast<uint32_t>(maxk_)) return false;
+        for (uint32_t i = 0; i <= count; ++i) {
+            uint32_t child = rd32(blk.data + 4 + i * esize_);
+            if (child == 0 || child >= total_ || child == b) return false;
+        }
+    }
+    return true;
+}
+
+bool Ndx::mark_damaged() {
+    if (!damaged_) suspect_counter_ = counter_;
+    damaged_ = true;
+    suspect_ = true;
+    return false;
+}
+
+Ndx::Block* Ndx::get(uint32_t b) {
+    if (b == 0 || b >= total_) {
+        mark_damaged();
+        return nullptr;
+    }
+    auto it = cache_.find(b);
+    if (it != cache_.end()) return it->second.get();
+    auto blk = std::make_unique<Block>();
+    if (!os::read_at(fd_, blk->data, kBlock, static_cast<off_t>(b) * kBlock) || !check_block(b, *blk)) {
+        mark_damaged();
+        return nullptr;
+    }
+    Block* p = blk.get();
+    cache_[b] = std::move(blk);
+    return p;
+}
+
+Ndx::Block* Ndx::fresh(uint32_t b) {
+    auto& slot = cache_[b];
+    if (!slot) slot = std::make_unique<Block>();
+    std::memset(slot->data, 0, kBlock);
+    slot->count = 0;
+    slot->leaf = true;
+    slot->dirty = true;
+    return slot.get();
+}
+
+uint32_t Ndx::alloc_block() {
+    // A block on the free list carries the mark; a list that leads anywhere else is dropped
+    // (it costs the blocks on it, never a live block).
+    while (free_ != 0) {
+        uint32_t b = free_;
+        free_ = 0;
+        if (b >= total_ || b == root_) break;
+        unsigned char raw[kBlock];
+        const unsigned char* d = raw;
+        auto it = cache_.find(b);
+        if (it != cache_.end()) d = it->second->data;
+        else if (!os::read_at(fd_, raw, kBlock, static_cast<off_t>(b) * kBlock)) break;
+        if (rd32(d) != 0 || std::memcmp(d + 8, kFreeMark, 8) != 0) break;
+        uint32_t next = rd32(d + 4);
+        free_ = next < total_ && next != b ? next : 0;
+        fresh(b);
+        return b;
+    }
+    uint32_t b = total_++;
+    fresh(b);
+    return b;
+}
+
+void Ndx::free_block(uint32_t b) {
+    Block* blk = fresh(b);
+    wr32(blk->data + 4, free_);
+    std::memcpy(blk->data + 8, kFreeMark, 8);
+    free_ = b;
+}
+
+Ndx::Node Ndx::decode(const Block& blk) const {
+    Node n;
+    n.leaf = blk.leaf;
+    const int kl = expr_.length;
+    for (int i = 0; i < blk.count; ++i) {
+        const unsigned char* e = blk.data + 4 + i * esize_;
+        n.keys.emplace_back(reinterpret_cast<const char*>(e + 8), kl);
+        n.ptrs.push_back(blk.leaf ? rd32(e + 4) : rd32(e));
+    }
+    if (!blk.leaf) n.ptrs.push_back(rd32(blk.data + 4 + blk.count * esize_));
+    return n;
+}
+
+void Ndx::encode(const Node& n, Block& blk) const {
+    std::memset(blk.data, 0, kBlock);
+    const int kl = expr_.length;
+    wr32(blk.data, static_cast<uint32_t>(n.keys.size()));
+    for (size_t i = 0; i < n.keys.size(); ++i) {
+        unsigned char* e = blk.data + 4 + i * esize_;
+        if (n.leaf) wr32(e + 4, n.ptrs[i]);
+        else wr32(e, n.ptrs[i]);
+        std::memcpy(e + 8, n.keys[i].data(), kl);
+    }
+    if (!n.leaf) wr32(blk.data + 4 + n.keys.size() * esize_, n.ptrs.back());
+    blk.count = static_cast<int>(n.keys.size());
+    blk.leaf = n.leaf;
+    blk.dirty = true;
+}
+
+// ---- traversal ----
+
+namespace {
+inline const unsigned char* entry_at(const unsigned char* data, int esize, int i) { return data + 4 + i * esize; }
+}  // namespace
+
+bool Ndx::descend_first(uint32_t b, Cursor& c) {
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        Block* blk = get(b);
+        if (!blk) return false;
+        c.path.emplace_back(b, 0);
+        if (blk->leaf) return blk->count > 0 || c.path.size() == 1 ? true : mark_damaged();
+        b = rd32(entry_at(blk->data, esize_, 0));
+    }
+    return mark_damaged();
+}
+
+bool Ndx::descend_last(uint32_t b, Cursor& c) {
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        Block* blk = get(b);
+        if (!blk) return false;
+        if (blk->leaf) {
+            if (blk->count == 0 && !c.path.empty()) return mark_damaged();
+            c.path.emplace_back(b, blk->count > 0 ? blk->count - 1 : 0);
+            return true;
+        }
+        c.path.emplace_back(b, blk->count);
+        b = rd32(entry_at(blk->data, esize_, blk->count));
+    }
+    return mark_damaged();
+}
+
+bool Ndx::first(Cursor& c) {
+    c.path.clear();
+    return descend_first(root_, c);
+}
+
+bool Ndx::end(Cursor& c) {
+    c.path.clear();
+    if (!descend_last(root_, c)) return false;
+    Block* leaf = get(c.path.back().first);
+    if (!leaf) return false;
+    c.path.back().second = leaf->count;
+    return true;
+}
+
+bool Ndx::at_end(const Cursor& c) {
+    if (c.path.empty()) return true;
+    Block* leaf = get(c.path.back().first);
+    return !leaf || c.path.back().second >= leaf->count;
+}
+
+const char* Ndx::key(const Cursor& c) {
+    Block* leaf = get(c.path.back().first);
+    return reinterpret_cast<const char*>(entry_at(leaf->data, esize_, c.path.back().second) + 8);
+}
+
+uint32_t Ndx::recno(const Cursor& c) {
+    Block* leaf = get(c.path.back().first);
+    return rd32(entry_at(leaf->data, esize_, c.path.back().second) + 4);
+}
+
+bool Ndx::next_leaf(Cursor& c, bool& at_the_end) {
+    at_the_end = false;
+    Cursor saved = c;
+    c.path.pop_back();
+    while (!c.path.empty()) {
+        auto& [b, s] = c.path.back();
+        Block* blk = get(b);
+        if (!blk) return false;
+        if (s < blk->count) {
+            ++s;
+            uint32_t child = rd32(entry_at(blk->data, esize_, s));
+            return descend_first(child, c);
+        }
+        c.path.pop_back();
+    }
+    c = saved;
+    Block* leaf = get(c.path.back().first);
+    if (!leaf) return false;
+    c.path.back().second = leaf->count;
+    at_the_end = true;
+    return true;
+}
+
+bool Ndx::next(Cursor& c) {
+    Block* leaf = get(c.path.back().first);
+    if (!leaf) return false;
+    int& s = c.path.back().second;
+    if (s >= leaf->count) return true;   // already at the end
+    if (++s < leaf->count) return true;
+    bool e;
+    return next_leaf(c, e);
+}
+
+bool Ndx::prev(Cursor& c, bool& before_first) {
+    before_first = false;
+    int& s = c.path.back().second;
+    if (s > 0) {
+        --s;
+        return true;
+    }
+    Cursor saved = c;
+    c.path.pop_back();
+    while (!c.path.empty()) {
+        auto& [b, slot] = c.path.back();
+        Block* blk = get(b);
+        if (!blk) return false;
+        if (slot > 0) {
+            --slot;
+            uint32_t child = rd32(entry_at(blk->data, esize_, slot));
+            return descend_last(child, c);
+        }
+        c.path.pop_back();
+    }
+    c = saved;
+    before_first = true;
+    return true;
+}
+
+bool Ndx::lower_bound(const char* k, uint32_t r, Cursor& c) {
+    c.path.clear();
+    uint32_t b = root_;
+    auto below = [&](const unsigned char* e) {   // entry < (k, r)
+        int cmp = expr_.compare(reinterpret_cast<const char*>(e + 8), k);
+        return cmp < 0 || (cmp == 0 && rd32(e + 4) < r);
+    };
+    for (int depth = 0;; ++depth) {
+        if (depth >= kMaxDepth) return mark_damaged();
+        Block* blk = get(b);
+        if (!blk) return false;
+        int lo = 0, hi = blk->count;
+        if (blk->leaf) {
+            while (lo < hi) {
+                int mid = (lo + hi) / 2;
+                if (below(entry_at(blk->data, esize_, mid))) lo = mid + 1;
+                else hi = mid;
+            }
+            c.path.emplace_back(b, lo);
+            break;
+        }
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            if (expr_.compare(reinterpret_cast<const char*>(entry_at(blk->data, esize_, mid) + 8), k) < 0) lo = mid + 1;
+            else hi = mid;
+        }
+        c.path.emplace_back(b, lo);
+        b = rd32(entry_at(blk->data, esize_, lo));
+    }
+    Block* leaf = get(c.path.back().first);
+    if (c.path.back().second >= leaf->count) {
+        bool e;
+        if (!next_leaf(c, e)) return false;
+    }
+    // Equal keys may continue from earlier leaves; separators may be above their subtree's keys.
+    for (long guard = 0; !at_end(c); ++guard) {
+        Block* lf = get(c.path.back().first);
+        if (!lf) return false;
+        if (!below(entry_at(lf->data, esize_, c.path.back().second))) break;
+        if (!next(c)) return false;
+        if (guard > static_cast<long>(nentries_) + 1) return mark_damaged();
+    }
+    return !damaged_;
+}
+
+bool Ndx::lower_bound_prefix(const char* prefix, size_t n, Cursor& c) {
+    c.path.clear();
+    if (n > static_cast<size_t>(expr_.length)) n = expr_.length;
+    uint32_t b = root_;
+    auto below = [&](const unsigned char* e) { return std::memcmp(e + 8, prefix, n) < 0; };
+    for (int depth = 0;; ++depth) {
+        if (depth >= kMaxDepth) return mark_damaged();
+        Block* blk = get(b);
+        if (!blk) return false;
+        int lo = 0, hi = blk->count;
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            if (below(entry_at(blk->data, esize_, mid))) lo = mid + 1;
+            else hi = mid;
+        }
+        c.path.emplace_back(b, lo);
+        if (blk->leaf) break;
+        b = rd32(entry_at(blk->data, esize_, lo));
+    }
+    Block* leaf = get(c.path.back().first);
+    if (c.path.back().second >= leaf->count) {
+        bool e;
+        if (!next_leaf(c, e)) return false;
+    }
+    for (long guard = 0; !at_end(c); ++guard) {
+        Block* lf = get(c.path.back().first);
+        if (!lf) return false;
+        if (!below(entry_at(lf->data, esize_, c.path.back().second))) break;
+        if (!next(c)) return false;
+        if (guard > static_cast<long>(nentries_) + 1) return mark_damaged();
+    }
+    return !damaged_;
+}
+
+// ---- changes ----
+
+bool Ndx::insert(const char* k, uint32_t r) {
+    Cursor c;
+    if (!lower_bound(k, r, c)) return false;
+    if (!at_end(c) && expr_.compare(key(c), k) == 0 && recno(c) == r) return true;
+    const int kl = expr_.length;
+    int level = static_cast<int>(c.path.size()) - 1;
+    Block* blk = get(c.path[level].first);
+    if (!blk) return false;
+    Node node = decode(*blk);
+    int slot = c.path[level].second;
+    node.keys.insert(node.keys.begin() + slot, std::string(k, kl));
+    node.ptrs.insert(node.ptrs.begin() + slot, r);
+    ++nentries_;
+    while (true) {
+        uint32_t b = c.path[level].first;
+        size_t cap = node.leaf ? static_cast<size_t>(maxk_) : static_cast<size_t>(maxk_ - 1);
+        if (node.keys.size() <= cap) {
+            encode(node, *get(b));
+            return true;
+        }
+        Node left, right;
+        left.leaf = right.leaf = node.leaf;
+        std::string sep;
+        if (node.leaf) {
+            size_t m = node.keys.size() / 2;
+            left.keys.assign(node.keys.begin(), node.keys.begin() + m);
+            left.ptrs.assign(node.ptrs.begin(), node.ptrs.begin() + m);
+            right.keys.assign(node.keys.begin() + m, node.keys.end());
+            right.ptrs.assign(node.ptrs.begin() + m, node.ptrs.end());
+            sep = left.keys.back();
+        } else {
+            size_t m = node.keys.size() / 2;
+            left.keys.assign(node.keys.begin(), node.keys.begin() + m);
+            left.ptrs.assign(node.ptrs.begin(), node.ptrs.begin() + m + 1);
+            sep = node.keys[m];
+            right.keys.assign(node.keys.begin() + m + 1, node.keys.end());
+            right.ptrs.assign(node.ptrs.begin() + m + 1, node.ptrs.end());
+        }
+        uint32_t rb = alloc_block();
+        encode(left, *get(b));
+        encode(right, *get(rb));
+        if (level == 0) {
+            Node top;
+            top.leaf = false;
+            top.keys.push_back(sep);
+            top.ptrs = {b, rb};
+            uint32_t nr = alloc_block();
+            encode(top, *get(nr));
+            root_ = nr;
+            return true;
+        }
+        --level;
+        Block* parent = get(c.path[level].first);
+        if (!parent) return false;
+        node = decode(*parent);
+        int i = c.path[level].second;
+        node.keys.insert(node.keys.begin() + i, sep);
+        node.ptrs.insert(node.ptrs.begin() + i + 1, rb);
+    }
+}
+
+bool Ndx::erase(const char* k, uint32_t r) {
+    Cursor c;
+    if (!lower_bound(k, r, c)) return false;
+    if (at_end(c) || expr_.compare(key(c), k) != 0 || recno(c) != r) return false;
+    int level = static_cast<int>(c.path.size()) - 1;
+    Block* blk = get(c.path[level].first);
+    Node node = decode(*blk);
+    node.keys.erase(node.keys.begin() + c.path[level].second);
+    node.ptrs.erase(node.ptrs.begin() + c.path[level].second);
+    --nentries_;
+    if (!node.keys.empty() || level == 0) {
+        encode(node, *blk);
+        return true;
+    }
+    free_block(c.path[level].first);
+    int child = c.path[level - 1].second;
+    --level;
+    Block* pb = get(c.path[level].first);
+    if (!pb) return false;
+    Node parent = decode(*pb);
+    int nk = static_cast<int>(parent.keys.size());
+    if (child < nk) parent.keys.erase(parent.keys.begin() + child);
+    else parent.keys.erase(parent.keys.begin() + (nk - 1));
+    parent.ptrs.erase(parent.ptrs.begin() + child);
+    if (!parent.keys.empty()) {
+        encode(parent, *pb);
+        return true;
+    }
+    // One child left: the node goes, its child takes its place.
+    uint32_t only = parent.ptrs[0];
+    uint32_t gone = c.path[level].first;
+    if (level == 0) {
+        root_ = only;
+    } else {
+        Block* gb = get(c.path[level - 1].first);
+        if (!gb) return false;
+        Node grand = decode(*gb);
+        grand.ptrs[c.path[level - 1].second] = only;
+        encode(grand, *gb);
+    }
+    free_block(gone);
+    return true;
+}
+
+// ---- checks ----
+
+bool Ndx::entries(std::vector<std::pair<std::string, uint32_t>>& out) {
+    out.clear();
+    Cursor c;
+    if (!first(c)) return false;
+    while (!at_end(c)) {
+        out.emplace_back(std::string(key(c), expr_.length), recno(c));
+        if (out.size() > nentries_ + 1ul) return mark_damaged();
+        if (!next(c)) return false;
+    }
+    return !damaged_;
+}
+
+bool Ndx::verify(std::string& why) {
+    // The file must hold every block the header counts; one read of them all fills the cache.
+    off_t size = 0;
+    if (os::ops().fsize(fd_, &size) != 0 || static_cast<long long>(size) < static_cast<long long>(total_) * kBlock) {
+        why = "file shorter than its blocks";
+        return false;
+    }
+    if (total_ > 1) {
+        std::vector<unsigned char> all(static_cast<size_t>(total_ - 1) * kBlock);
+        if (os::read_at(fd_, all.data(), all.size(), kBlock)) {
+            for (uint32_t b = 1; b < total_; ++b) {
+                if (cache_.count(b)) continue;
+                auto blk = std::make_unique<Block>();
+                std::memcpy(blk->data, all.data() + static_cast<size_t>(b - 1) * kBlock, kBlock);
+                if (check_block(b, *blk)) cache_[b] = std::move(blk);
+            }
+        }
+    }
+    Cursor c;
+    if (!first(c)) {
+        why = "bad block";
+        return false;
+    }
+    std::vector<bool> seen(static_cast<size_t>(dbf_->count()) + 1, false);
+    std::string prev;
+    uint32_t prev_rec = 0;
+    uint32_t count = 0;
+    while (!at_end(c)) {
+        const char* k = key(c);
+        uint32_t r = recno(c);
+        if (r < 1 || r > static_cast<uint32_t>(dbf_->count()) || seen[r]) {
+            why = "record number out of range or twice";
+            return false;
+        }
+        seen[r] = true;
+        for (size_t l = 0; l + 1 < c.path.size(); ++l) {
+            Block* inner = get(c.path[l].first);
+            if (!inner) {
+                why = "bad block";
+                return false;
+            }
+            int s = c.path[l].second;
+            if (s < inner->count &&
+                expr_.compare(k, reinterpret_cast<const char*>(entry_at(inner->data, esize_, s) + 8)) > 0) {
+                why = "key above its inner node's bound";
+                return false;
+            }
+        }
+        if (count > 0) {
+            int cmp = expr_.compare(prev.data(), k);
+            if (cmp > 0 || (cmp == 0 && prev_rec > r)) {
+                why = "entries out of order";
+                return false;
+            }
+        }
+        prev.assign(k, expr_.length);
+        prev_rec = r;
+        if (++count > nentries_) {
+            why = "more entries than counted";
+            return false;
+        }
+        if (!next(c)) {
+            why = "bad block";
+            return false;
+        }
+    }
+    if (count != nentries_ || static_cast<long>(count) != dbf_->count()) {
+        why = "entry count differs";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tlv::table

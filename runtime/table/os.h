@@ -1,0 +1,56 @@
+// The table store's only contact with the operating system.
+//
+// Every system call the store makes on table and index files (open, close, pread, pwrite,
+// fsync, ftruncate, fstat, rename, unlink, byte-range locks) and its one sleep go through the
+// object returned by os::ops(). Tests replace it with os::set_ops() to inject failures
+// (a write that fails, a process that dies at the n-th call) without touching the store.
+//
+// Byte-range locks are open-file-description locks (F_OFD_SETLK / F_OFD_SETLKW on Linux):
+// they belong to the open file, not to the process, so two opens of one table inside the same
+// process exclude each other exactly as two processes do, and closing the file or the death of
+// the process releases them. The store never relies on process-owned (classic POSIX) locks,
+// which one close() of any descriptor of the file would silently drop.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+namespace tlv::table::os {
+
+enum class LockKind { Read, Write, Unlock };
+
+class Ops {
+public:
+    virtual ~Ops() = default;
+    // Each returns what the POSIX call returns (-1 and errno on failure).
+    virtual int open(const char* path, int flags, int mode);
+    virtual int close(int fd);
+    virtual ssize_t pread(int fd, void* buf, size_t n, off_t off);
+    virtual ssize_t pwrite(int fd, const void* buf, size_t n, off_t off);
+    virtual int fsync(int fd);
+    virtual int ftruncate(int fd, off_t size);
+    virtual int fsize(int fd, off_t* size);   // fstat's st_size
+    virtual int rename(const char* from, const char* to);
+    virtual int unlink(const char* path);
+    // One open-file-description lock over [start, start + len); len 0 = to the end of all offsets.
+    // wait = false fails at once (EAGAIN) when another open file holds a conflicting lock.
+    virtual int lock(int fd, off_t start, off_t len, LockKind kind, bool wait);
+    virtual void sleep(double seconds);
+};
+
+// The active implementation (the real system unless a test installed another).
+Ops& ops();
+// Installs `o` (not owned) as the implementation; nullptr restores the real system.
+void set_ops(Ops* o);
+
+// Helpers over ops(): a full read or write of n bytes at off, retrying short transfers and EINTR.
+// A row or a block is written by one pwrite; the loop only continues a transfer the system cut.
+bool read_at(int fd, void* buf, size_t n, off_t off);
+bool write_at(int fd, const void* buf, size_t n, off_t off);
+// Reads up to n bytes; returns the count read (short at end of file) or -1.
+ssize_t read_some_at(int fd, void* buf, size_t n, off_t off);
+// Error text of the last failed call (strerror of errno).
+std::string last_error_text();
+
+}  // namespace tlv::table::os

@@ -1,0 +1,107 @@
+#include "flow.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace flow {
+
+namespace {
+
+size_t utf8_advance(const std::string& s, size_t pos) {
+    unsigned char c = static_cast<unsigned char>(s[pos]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    return pos + n;
+}
+
+}  // namespace
+
+std::string ScreenDump::at(int r, int col, int n) const {
+    const std::string& s = rows.at(r);
+    size_t pos = 0;
+    for (int i = 0; i < col && pos < s.size(); ++i) pos = utf8_advance(s, pos);
+    size_t end = pos;
+    for (int i = 0; i < n && end < s.size(); ++i) end = utf8_advance(s, end);
+    return s.substr(pos, end - pos);
+}
+
+bool ScreenDump::contains(const std::string& text) const {
+    for (const auto& r : rows)
+        if (r.find(text) != std::string::npos) return true;
+    return false;
+}
+
+Install::Install() {
+    char tmpl[] = "/tmp/tlvflow.XXXXXX";
+    root = mkdtemp(tmpl);
+    dir = root + "/TLV19";
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(TLV_DIST_DIR)) fs::copy_file(e.path(), dir + "/" + e.path().filename().string());
+}
+
+Install::~Install() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+bool Install::exists(const std::string& name) const { return fs::exists(path(name)); }
+
+std::string Install::read(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void Install::write(const std::string& name, const std::string& bytes) const {
+    fs::create_directories(fs::path(path(name)).parent_path());
+    std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+Run Install::run(const std::string& keys) const {
+    std::string in_path = root + "/keys.txt", out_path = root + "/out.txt", err_path = root + "/err.txt";
+    {
+        std::ofstream k(in_path, std::ios::binary);
+        k << keys;
+    }
+    Run r;
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen(in_path.c_str(), "r", stdin);
+        std::freopen(out_path.c_str(), "w", stdout);
+        std::freopen(err_path.c_str(), "w", stderr);
+        execl(TLVKEYS_PATH, "tlvkeys", dir.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    std::ifstream out(out_path, std::ios::binary);
+    std::string line;
+    ScreenDump cur;
+    while (std::getline(out, line)) {
+        if (line == "----") {
+            r.screens.push_back(cur);
+            cur.rows.clear();
+        } else if (cur.rows.empty() && line.rfind("VIEWER ", 0) == 0) {
+            r.lines.push_back(line);
+        } else {
+            cur.rows.push_back(line);
+        }
+    }
+    std::ifstream err(err_path, std::ios::binary);
+    std::stringstream es;
+    es << err.rdbuf();
+    r.err = es.str();
+    return r;
+}
+
+}  // namespace flow

@@ -1,0 +1,45 @@
+// Flow tests: the whole program driven through tlvkeys in a temporary drive root.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace flow {
+
+// One dumped screen: 25 rows of 80 characters (UTF-8).
+struct ScreenDump {
+    std::vector<std::string> rows;
+    // The characters at (row, col), n of them (counted as characters, not bytes).
+    std::string at(int row, int col, int n) const;
+    std::string row(int r) const { return rows.at(r); }
+    bool contains(const std::string& text) const;
+};
+
+struct Run {
+    int status = -1;
+    std::vector<ScreenDump> screens;   // every {Dump} and the final screen, in order
+    std::vector<std::string> lines;    // other output lines (VIEWER ...)
+    std::string err;                   // standard error
+    const ScreenDump& last() const { return screens.back(); }
+};
+
+// A fresh drive root with the program directory TLV19 copied from the shipped files.
+class Install {
+public:
+    Install();
+    ~Install();
+    std::string root;   // the drive root
+    std::string dir;    // the program directory
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    bool exists(const std::string& name) const;
+    std::string read(const std::string& name) const;
+    void write(const std::string& name, const std::string& bytes) const;
+    // Runs tlvkeys on the program directory with the key script.
+    Run run(const std::string& keys) const;
+};
+
+// Keys that go from the start-up screen to the main menu.
+inline const char* kToMenu = "{Enter}";
+// Keys that leave the program from the main menu.
+inline const char* kLeave = "-+";
+
+}  // namespace flow

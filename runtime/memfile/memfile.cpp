@@ -1,12 +1,6 @@
 // Settings store and ".MEM" file format; the layout is documented in memfile.h.
 #include "runtime/memfile/memfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "runtime/platform/platform.h"
 
 #include <algorithm>
@@ -237,25 +231,10 @@ bool mem_save(const MemStore& store, const std::string& dos_name, std::string_vi
 }
 
 bool mem_restore(MemStore& store, const std::string& dos_name) {
-    // Read with plain system calls: a name that is not a readable regular file (a directory, a
-    // file without read permission) is "cannot be opened", never an exception.
-    const std::string path = platform::resolve(mem_file_name(dos_name));
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
+    // A name that is not a readable regular file (a directory, a file without read permission) is
+    // "cannot be opened", never an exception.
     std::string bytes;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bytes.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    if (!platform::read_regular_file(platform::resolve(mem_file_name(dos_name)), bytes)) return false;
     mem_decode(store, bytes);
     return true;
 }

@@ -296,31 +296,11 @@ int run_waited(const std::vector<std::string>& argv) {
     return rc;
 }
 
-bool read_file(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    out.clear();
-    char buf[65536];
-    for (;;) {
-        ssize_t r = ::read(fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        out.append(buf, static_cast<std::size_t>(r));
-    }
-    ::close(fd);
-    return true;
-}
-
 // Shows the print file through the terminal pager on a temporary UTF-8 copy, removed afterwards.
 int run_pager(const std::string& file) {
     std::vector<std::string> pager = pager_command();
     std::string bytes;
-    if (pager.empty() || !read_file(file, bytes)) return -1;
+    if (pager.empty() || !read_regular_file(file, bytes)) return -1;
     const char* tmpdir = std::getenv("TMPDIR");
     std::string templ = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/tlv-viewer-XXXXXX.txt";
     std::vector<char> name(templ.begin(), templ.end());
@@ -567,6 +547,27 @@ int run_program(const std::string& command_line) {
     }
     if (arg.empty()) return -1;
     return run_pager(file);
+}
+
+
+bool read_regular_file(const std::string& path, std::string& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    out.clear();
+    char buf[65536];
+    for (;;) {
+        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        out.append(buf, static_cast<std::size_t>(r));
+    }
+    ::close(fd);
+    return true;
 }
 
 }  // namespace tlv::platform

@@ -93,4 +93,8 @@ std::vector<std::string> pager_command();
 // LF ends the line, a form feed ends a non-empty line; every other byte is converted.
 std::string print_file_to_utf8(std::string_view cp850_bytes);
 
+// Reads a whole regular file (host path) with plain system calls. False, and nothing read, when
+// the name is not a readable regular file (missing, a directory, no permission).
+bool read_regular_file(const std::string& host_path, std::string& out);
+
 }  // namespace tlv::platform

@@ -49,6 +49,7 @@ struct Program {
     double M_TIPOCOOP = 0;
     std::string M_TIPOTRAN = "1", M_REDUDIME = "0", M_REGGRUPO = " ", M_RESERCAN = " ", M_REGFUSIO = " ";
     double M_BASETRAN = 0, M_RESITRAN = 0, M_NORETRAN = 0, M_NOIDTRAN = 0;
+    double M_AJUSPOSI = 0, M_AJUSNEGA = 0, M_APOYTRAN = 0, M_RETETRAN = 0;   // reset for a new declarant
 };
 
 Program& prog();

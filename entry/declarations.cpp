@@ -1,9 +1,26 @@
 #include "entry/declarations.h"
 
+#include "app/context.h"
+#include "app/dialogs.h"
+#include "app/settings.h"
+#include "entry/declarant.h"
+#include "entry/declmenu.h"
+
 namespace tlv {
 
-// The declarant prompt and the declaration menu arrive with their screens; until then the option
-// returns to the main menu at once.
-void PREPARE_DECLARATIONS() {}
+void PREPARE_DECLARATIONS() {
+    Program& p = prog();
+    p.MNUMERO = 0;   // once: later rounds offer the last declarant again
+    for (;;) {
+        p.MOPCION = "1";
+        p.MNOMBRE = std::string(35, ' ');
+        p.MREGISLIS = 0;
+        p.MMENSAJE = "(+) Alta ";
+        restore_menu_background();
+        F_CENTRA(3, 1, 78, " 1.- PREPARAR DECLARACIONES ");
+        if (F_RENTA() == "-") return;
+        F_TLVENTRA();
+    }
+}
 
 }  // namespace tlv

@@ -1,6 +1,721 @@
 #include "entry/rowlist.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/calculator.h"
+#include "app/context.h"
+#include "app/dialogs.h"
+#include "app/tables.h"
+#include "entry/lists.h"
+#include "entry/review.h"
+#include "model/layouts.h"
+#include "runtime/console/console.h"
+#include "runtime/form/form.h"
+#include "runtime/format/format.h"
+
 namespace tlv {
-// The list screens arrive with their own work; until then a list is left unchanged.
-bool F_ENTRA(const std::string&, const std::string&, bool) { return true; }
+
+namespace {
+
+using Kind = ListField::Kind;
+
+constexpr int kWindowRows = 10;   // rows of the list window
+constexpr int M_LIN = 7;          // the window's row 1 is screen row 8
+constexpr int kShareCol = 57;     // partners: share column, and the unidentified line's
+constexpr int kPctCol = 70;       // partners: percentage column of the unidentified line
+constexpr int kUnidentifiedRow = 19;
+constexpr const char* kAmountHelp = "[+] Calculadora; [/] Conversor Euros";
+constexpr const char* kPercentHelp = "[+] Calculadora ";
+// The keys that leave the first field of a row as Enter does, remembered in M_ULTIMA_T.
+constexpr int kRowKeys[] = {'-', key::kDown, key::kUp, key::kPgDn, key::kPgUp};
+// Office codes in the order of A_CARGO.
+constexpr std::string_view kOfficeCodes = "1234567890 R";
+
+// One row of the open list: A_REGI and A_VAR1 .. A_VAR9 (index 0 unused).
+struct Row {
+    long regi = 0;
+    std::array<FieldValue, 10> var;
+};
+
+// The open list.
+struct ListState {
+    const ListDef* def = nullptr;
+    std::string type;
+    std::string MAMBITO;                 // declarant (3 characters) and record type
+    std::vector<Row> rows;               // row n is rows[n - 1]; M_LEN is rows.size()
+    std::array<FieldValue, 10> empty;    // M_VACIVAR1 .. M_VACIVAR9
+    int M_NUM = 1;                       // the row being edited
+    int M_POS = 1;                       // its position in the window (1-10)
+    SavedRegion background;              // an empty row of the window (screen row 8, cols 1-78)
+    double list_pct[2] = {0, 0};         // P2: the two percentages of the whole list
+    bool office_table_open = false;
+} S;
+
+int M_LEN() { return static_cast<int>(S.rows.size()); }
+Row& cur_row() { return S.rows[S.M_NUM - 1]; }
+std::string& text_of(FieldValue& v) { return std::get<std::string>(v); }
+double num_of(const FieldValue& v) { return std::get<double>(v); }
+bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+bool first_empty(const Row& r) { return blank(std::get<std::string>(r.var[1])); }
+double r2(double v) { return ROUND(v, 2); }
+double r4(double v) { return ROUND(v, 4); }
+
+// ---------------------------------------------------------------- numbers in their TEXTO slots
+
+// The fixed text of a number in a slot of `width` characters with `decimals`: blanks when zero,
+// and also blanks when it does not fit (a cut or starred number is never written).
+std::string slot_text(double v, int width, int decimals) {
+    v = ROUND(v, decimals);
+    if (v == 0) return std::string(width, ' ');
+    std::string s = STR(v, width, decimals);
+    return s.find('*') == std::string::npos ? s : std::string(width, ' ');
+}
+
+bool fits_slot(double v, int width, int decimals) {
+    v = ROUND(v, decimals);
+    return v == 0 || STR(v, width, decimals).find('*') == std::string::npos;
+}
+
+// A limit with thousands separators: 9999999.99 -> "9,999,999.99".
+std::string grouped(double v, int decimals) {
+    std::string s = STR(std::fabs(v), 1 + 15 + decimals, decimals);
+    s = s.substr(s.find_first_not_of(' '));
+    size_t point = decimals > 0 ? s.find('.') : s.size();
+    std::string out = s.substr(point);
+    for (size_t i = point, n = 0; i-- > 0; ++n) {
+        if (n > 0 && n % 3 == 0) out.insert(out.begin(), ',');
+        out.insert(out.begin(), s[i]);
+    }
+    return (v < 0 ? "-" : "") + out;
+}
+
+// The refusal of a number that does not fit its slot, naming the range the slot holds.
+void refuse_slot(int width, int decimals) {
+    const double step = std::pow(10.0, -decimals);
+    const int int_places = width - (decimals > 0 ? decimals + 1 : 0);
+    const double high = std::pow(10.0, int_places) - step;
+    const double low = -(std::pow(10.0, int_places - 1) - step);
+    AVISO();
+    message(cp("¡ CIFRA FUERA DE LÍMITES ! Admite de ") + grouped(low, decimals) + " a " + grouped(high, decimals));
+}
+
+// ---------------------------------------------------------------- dates of the office data
+
+std::string ddmmyy(Date d) {
+    if (d.empty()) return std::string(8, ' ');
+    int y, m, dd;
+    d.ymd(y, m, dd);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", dd % 100, m % 100, y % 100);
+    return buf;
+}
+
+Date from_ddmmyy(const std::string& s) {
+    if (s.size() < 8 || blank(s.substr(0, 8))) return {};
+    for (int i : {0, 1, 3, 4, 6, 7})
+        if (s[i] < '0' || s[i] > '9') return {};
+    const int dd = std::stoi(s.substr(0, 2)), mm = std::stoi(s.substr(3, 2)), yy = std::stoi(s.substr(6, 2));
+    int year = EPOCH() / 100 * 100 + yy;
+    if (year < EPOCH()) year += 100;
+    return Date::from_ymd(year, mm, dd);
+}
+
+// ---------------------------------------------------------------- rows and records
+
+bool belongs(table::Area& a) { return !a.eof() && a.key().compare(0, S.MAMBITO.size(), S.MAMBITO) == 0; }
+
+void set_empty_values() {
+    for (int k = 1; k <= 9; ++k) S.empty[k] = std::string();
+    for (const ListField& f : S.def->fields)
+        S.empty[f.var] = f.numeric() ? FieldValue{0.0} : FieldValue{std::string(f.width, ' ')};
+    if (S.def->officers) S.empty[9] = std::string(kOfficeWidth, ' ');
+}
+
+Row empty_row() {
+    Row r;
+    r.var = S.empty;
+    return r;
+}
+
+// F_MASPATRI: appends an empty row.
+void F_MASPATRI() { S.rows.push_back(empty_row()); }
+
+// The row of a record's TEXTO.
+Row unpack(const std::string& text) {
+    Row r = empty_row();
+    std::string t = text;
+    if (t.size() < 100) t.resize(100, ' ');
+    for (const ListField& f : S.def->fields) {
+        std::string piece = t.substr(f.pos - 1, f.width);
+        if (f.numeric())
+            r.var[f.var] = ROUND(VAL(piece), f.decimals);
+        else
+            r.var[f.var] = piece;
+    }
+    return r;
+}
+
+// The TEXTO of a row: its fields joined in position order. The first stored row of a list with
+// list percentages also carries them.
+std::string pack(const Row& r, bool first_stored) {
+    std::string t;
+    auto put = [&t](int pos, const std::string& piece) {
+        if (t.size() < pos - 1 + piece.size()) t.resize(pos - 1 + piece.size(), ' ');
+        t.replace(pos - 1, piece.size(), piece);
+    };
+    for (const ListField& f : S.def->fields) {
+        if (f.numeric())
+            put(f.pos, slot_text(num_of(r.var[f.var]), f.width, f.decimals));
+        else
+            put(f.pos, PADR(std::get<std::string>(r.var[f.var]), f.width));
+    }
+    if (S.def->list_percentages && first_stored)
+        for (int i = 0; i < 2; ++i) put(kListPctPos[i], slot_text(S.list_pct[i], kListPctWidth, kListPctDecimals));
+    return t;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void restore_background(int screen_row) { console().restore_region(screen_row, 1, screen_row, 78, S.background); }
+
+std::string shown(const ListField& f, const FieldValue& v) {
+    return f.numeric() ? TRANSFORM(num_of(v), f.picture) : std::get<std::string>(v);
+}
+
+// Draws one row in the title colours at its screen row.
+void draw_row(const Row& r, int screen_row) {
+    colour_frame();
+    for (const ListField& f : S.def->fields) console().write_at(screen_row, f.col, shown(f, r.var[f.var]));
+    colour_normal();
+}
+
+// F_SAYPATRI: the window from list row `top`: every row whose first field is not empty, the
+// others left as the empty-row background.
+void F_SAYPATRI(int top) {
+    for (int i = 0; i < kWindowRows; ++i) {
+        const int screen_row = M_LIN + 1 + i;
+        restore_background(screen_row);
+        const int n = top + i;
+        if (n <= M_LEN() && !first_empty(S.rows[n - 1])) draw_row(S.rows[n - 1], screen_row);
+    }
+}
+
+void redraw_window() { F_SAYPATRI(S.M_NUM - S.M_POS + 1); }
+
+// ---------------------------------------------------------------- partners
+
+double percent_total() {
+    double total = 0;
+    for (const Row& r : S.rows) total += r4(num_of(r.var[5]));
+    return r4(total);
+}
+
+// The unidentified partners' percentage and share of the base, in the title colours.
+void show_unidentified() {
+    const Program& p = prog();
+    const double pct = r4(100 - percent_total());
+    double amount = 0;
+    if (pct > 0) {
+        double shares = 0;
+        for (const Row& r : S.rows) shares += r2(num_of(r.var[4]));
+        amount = r2(p.M_BASETRAN - shares);
+    }
+    colour_frame();
+    console().write_at(kUnidentifiedRow, kShareCol, TRANSFORM(amount, "99999,999.99"));
+    console().write_at(kUnidentifiedRow, kPctCol, TRANSFORM(pct, "999.9999"));
+    colour_normal();
+}
+
+double share_of(double pct) { return r2(prog().M_BASETRAN * r4(pct) / 100); }
+
+void release_calculator_keys() {
+    console().release_hot_key('+');
+    console().release_hot_key('/');
+}
+
+// F_VALTRAN1, from the percentage field of the row being edited: the percentage must lie between
+// 0 and 100 and the list's total must not pass 100; the row's share follows.
+bool F_VALTRAN1() {
+    Row& r = cur_row();
+    const double pct = r4(num_of(r.var[5]));
+    if (pct > 100 || pct < 0 || percent_total() > 100) {
+        AVISO();
+        return false;
+    }
+    r.var[4] = share_of(pct);
+    colour_frame();
+    console().write_at(M_LIN + S.M_POS, kShareCol, TRANSFORM(num_of(r.var[4]), "99999,999.99"));
+    colour_normal();
+    show_unidentified();
+    release_calculator_keys();
+    return true;
+}
+
+// ---------------------------------------------------------------- loading and storing
+
+// F_BUSCAPAT: the rows of the list from the declarant's records.
+void F_BUSCAPAT() {
+    table::Workspace& w = db();
+    w.select(model::kCarac.alias);
+    table::Area& a = w.cur();
+    S.rows.clear();
+    bool first = true;
+    a.seek(S.MAMBITO);
+    while (belongs(a)) {
+        const std::string text = a.text(3);
+        if (a.deleted() || blank(text.substr(0, 78))) {
+            a.skip(1);
+            if (S.def->officers && belongs(a)) a.skip(1);
+            continue;
+        }
+        Row r = unpack(text);
+        r.regi = a.recno();
+        if (S.def->list_percentages && first) {
+            std::string t = text;
+            t.resize(100, ' ');
+            for (int i = 0; i < 2; ++i)
+                S.list_pct[i] = ROUND(VAL(t.substr(kListPctPos[i] - 1, kListPctWidth)), kListPctDecimals);
+        }
+        first = false;
+        if (S.def->officers) {
+            a.skip(1);
+            std::string office = belongs(a) ? a.text(3) : std::string();
+            r.var[9] = PADR(office, kOfficeWidth);
+        }
+        S.rows.push_back(std::move(r));
+        if (belongs(a)) a.skip(1);
+    }
+    if (S.rows.empty()) {
+        F_MASPATRI();
+        prog().MPASA = "-";
+    }
+    if (S.def->partners) {
+        for (Row& r : S.rows) r.var[4] = share_of(num_of(r.var[5]));
+        colour_frame();
+        console().write_at(kUnidentifiedRow, 24, "SOCIOS NO IDENTIFICADOS");
+        colour_normal();
+        show_unidentified();
+    }
+}
+
+// The next record of the list to write: the current one while it belongs to the list (recalled
+// when deleted), otherwise a new one with the list's key. Left locked.
+void claim_record(table::Workspace& w) {
+    table::Area& a = w.cur();
+    if (belongs(a)) {
+        w.RECLOCK(0);
+        if (a.deleted()) a.recall();
+        return;
+    }
+    w.ADDREC(0);
+    a.put_num(1, prog().MNUMERO);
+    a.put_text(2, S.type);
+}
+
+// F_TRASPASA: stores the rows.
+void F_TRASPASA() {
+    Program& p = prog();
+    message("GUARDANDO ... ");
+    if (S.def->partners) {
+        double resident = 0, non_resident = 0;
+        for (const Row& r : S.rows) {
+            if (first_empty(r)) continue;
+            const std::string& mark = std::get<std::string>(r.var[7]);
+            if (mark == "R") resident += r4(num_of(r.var[5]));
+            if (mark == "X") non_resident += r4(num_of(r.var[5]));
+        }
+        resident = std::clamp(r4(resident), 0.0, 100.0);
+        non_resident = std::clamp(r4(non_resident), 0.0, 100.0);
+        if (resident + non_resident > 100) non_resident = r4(100 - resident);
+        p.M_RESITRAN = resident;
+        p.M_NORETRAN = non_resident;
+        p.M_NOIDTRAN = r4(100 - resident - non_resident);
+    }
+    table::Workspace& w = db();
+    const int remembered = w.selected();
+    w.select(model::kCarac.alias);
+    table::Area& a = w.cur();
+    a.seek(S.MAMBITO);
+    bool first_stored = true;
+    for (const Row& r : S.rows) {
+        if (first_empty(r)) continue;
+        claim_record(w);
+        a.put_text(3, pack(r, first_stored));
+        first_stored = false;
+        a.skip(1);
+        if (S.def->officers) {
+            claim_record(w);
+            a.put_text(3, std::get<std::string>(r.var[9]));
+            a.skip(1);
+        }
+    }
+    while (belongs(a)) {
+        w.RECLOCK(0);
+        if (!a.deleted()) a.delete_row();
+        a.skip(1);
+    }
+    a.unlock();
+    w.select(remembered);
+    RESET_STATUS(S.type == "I2" || S.type == "I4" || S.type == "P1");
+}
+
+// ---------------------------------------------------------------- the office table and data
+
+void open_office_table() {
+    const Program& p = prog();
+    message("Cargo s/ Tabla");
+    F_ABRECUAD(5, 62, 22, 79, "TABLA DE CARGOS");
+    for (size_t i = 0; i < kOfficeCodes.size(); ++i) {
+        const int row = i < 10 ? 8 + static_cast<int>(i) : (kOfficeCodes[i] == ' ' ? 18 : 19);
+        console().write_at(row, 63, std::string(1, kOfficeCodes[i]));
+        console().write_at(row, 65, p.A_CARGO[i]);
+    }
+    S.office_table_open = true;
+}
+
+void close_office_table() {
+    if (!S.office_table_open) return;
+    F_CIERCUAD();
+    S.office_table_open = false;
+}
+
+// The office-data dialog of an officer: shown, revised with "+", kept with a blank answer after a
+// revision; Esc or "-" leave the data as they were.
+void office_dialog(Row& r, const std::string& office_text) {
+    Console& c = console();
+    FormEngine& f = form();
+    std::string& data = text_of(r.var[9]);
+    data = PADR(data, kOfficeWidth);
+    Date fecha = from_ddmmyy(data.substr(0, 8));
+    std::string duracion = data.substr(8, 2), notaria = data.substr(10, 15), provincia = data.substr(36, 2),
+                domicilio = data.substr(38, 15);
+
+    F_ABRECUAD(7, 48, 22, 79, " DATOS DEL CARGO ");
+    c.write_at(11, 49, "Cargo   :");
+    c.write_at(11, 59, office_text);
+    bool escaped = false;
+    c.set_hot_key(key::kEsc, [&escaped](const std::string&, int, const std::string&) {
+        escaped = true;
+        form().discard();
+    });
+    bool editable = false, keep = false;
+    for (;;) {
+        c.write_at(12, 49, "Fecha    ");
+        c.write_at(13, 49, cp("Duración "));
+        c.write_at(14, 49, cp("Notaría  "));
+        c.write_at(15, 49, "Domicilio");
+        c.write_at(16, 49, "Provincia");
+        if (editable) {
+            f.declare_at(12, 59, bind_var("MFECHACAR", fecha));
+            f.declare_at(13, 59, bind_var("MDURACAR", duracion));
+            f.declare_at(14, 59, bind_var("MNOTACAR", notaria));
+            f.declare_at(15, 59, bind_var("MDOMICAR", domicilio));
+            f.declare_at(16, 59, bind_var("MPROVCAR", provincia), "##");
+            f.read();
+            if (escaped) break;
+        } else {
+            // Shown as fields not being edited. (The dialog runs inside the list's pass, so the
+            // fields are not declared just to be dropped: that would end the list's pass.)
+            c.write_at(12, 59, DTOC(fecha), ColourPair::Unselected);
+            c.write_at(13, 59, duracion, ColourPair::Unselected);
+            c.write_at(14, 59, notaria, ColourPair::Unselected);
+            c.write_at(15, 59, domicilio, ColourPair::Unselected);
+            c.write_at(16, 59, provincia, ColourPair::Unselected);
+        }
+        std::string answer = " ";
+        c.write_at(21, 50, cp("¿VALE?  [ ] [+] Rev./[-] No"));
+        AVISO();
+        const bool confirm = f.confirm();
+        f.set_confirm(false);
+        f.declare_at(21, 59, bind_var("MVALE", answer), "!", [&answer] { return F_MENU(answer, " +-"); });
+        f.read();
+        f.set_confirm(confirm);
+        if (escaped) break;
+        if (answer == "+") {
+            editable = true;
+            continue;
+        }
+        keep = answer == " " && editable;
+        break;
+    }
+    if (keep)
+        data = ddmmyy(fecha) + PADR(duracion, 2) + PADR(notaria, 15) + data.substr(25, 11) + PADR(provincia, 2) +
+               PADR(domicilio, 15) + data.substr(53, 25);
+    F_CIERCUAD();
+    c.set_hot_key(key::kEsc, F_ESCAPE);
+}
+
+// ---------------------------------------------------------------- field hooks
+
+bool allowed_value(const ListField& f, const std::string& v) {
+    if (!f.allowed) return true;
+    const std::string_view codes(f.allowed);
+    for (size_t i = 0; i + f.code_len <= codes.size(); i += f.code_len)
+        if (codes.substr(i, f.code_len) == v) return true;
+    return false;
+}
+
+// F_WHEVAR1: entering the first field of a row.
+bool F_WHEVAR1() {
+    Console& c = console();
+    c.write_at(21, 4, cp("Movimiento Pantalla : [Flechas : Arr./Aba.] / [Av.Pág.] / [Re.Pág.]"));
+    message(cp("En blanco borra. ") + cp(S.def->fields.front().help) + "[-] Salir");
+    for (int k : kRowKeys) c.set_hot_key(k, F_SETKEY);
+    return true;
+}
+
+// F_VALVAR1: leaving the first field. A refused value also forgets the key that was pressed.
+bool F_VALVAR1() {
+    Program& p = prog();
+    if (S.def->nif && !F_NIF(text_of(cur_row().var[1]))) {
+        AVISO();
+        p.M_ULTIMA_T = 0;
+        return false;
+    }
+    console().clear_region(21, 1, 21, 78);
+    for (int k : kRowKeys) console().release_hot_key(k);
+    return true;
+}
+
+// F_WHEVAR: entering another field; the rest of a row is skipped when its first field is empty
+// or a movement key left the first field.
+bool F_WHEVAR(const ListField& f) {
+    if (first_empty(cur_row()) || prog().M_ULTIMA_T != 0) return false;
+    Console& c = console();
+    switch (f.kind) {
+        case Kind::Amount:
+            message(kAmountHelp);
+            c.set_hot_key('+', F_CALCULA);
+            c.set_hot_key('/', F_CALCEUR);
+            break;
+        case Kind::Percent:
+            message(kPercentHelp);
+            c.set_hot_key('+', F_CALCULA);
+            break;
+        default: message(cp(f.help)); break;
+    }
+    return true;
+}
+
+// F_VALVAR: leaving another field.
+bool F_VALVAR(const ListField& f) {
+    FieldValue& v = cur_row().var[f.var];
+    if (!f.numeric()) {
+        if (!allowed_value(f, text_of(v))) {
+            AVISO();
+            return false;
+        }
+        return true;
+    }
+    if (!fits_slot(num_of(v), f.width, f.decimals)) {
+        refuse_slot(f.width, f.decimals);
+        return false;
+    }
+    if (S.def->partners && f.var == 5) return F_VALTRAN1();
+    release_calculator_keys();
+    return true;
+}
+
+// F_WHECARGO: entering the office code shows the office table.
+bool F_WHECARGO() {
+    if (first_empty(cur_row()) || prog().M_ULTIMA_T != 0) return false;
+    open_office_table();
+    return true;
+}
+
+// F_VALCARGO: leaving the office code: a code of the table closes it and opens the office data.
+bool F_VALCARGO() {
+    Row& r = cur_row();
+    const size_t i = kOfficeCodes.find(text_of(r.var[4]));
+    if (text_of(r.var[4]).size() != 1 || i == std::string_view::npos) {
+        AVISO();
+        return false;
+    }
+    close_office_table();
+    office_dialog(r, prog().A_CARGO[i]);
+    return true;
+}
+
+// ---------------------------------------------------------------- the row editor
+
+// F_ANULAPAT: an empty first field resets the row to its empty values.
+bool F_ANULAPAT(const std::string& first) {
+    if (!blank(first)) return false;
+    cur_row().var = S.empty;
+    return true;
+}
+
+enum class Edit { Finished, Escaped };
+
+// F_DATOSPAT: edits rows from M_NUM until "-" finishes the list or Esc abandons it.
+Edit F_DATOSPAT() {
+    Program& p = prog();
+    FormEngine& f = form();
+    for (;;) {
+        p.M_ULTIMA_T = 0;
+        p.MOPCION = " ";
+        const int screen_row = M_LIN + S.M_POS;
+        restore_background(screen_row);
+        Row& r = cur_row();
+        const int n = S.M_NUM;
+        for (const ListField& fd : S.def->fields) {
+            if (fd.kind == Kind::Share) {
+                colour_frame();
+                console().write_at(screen_row, fd.col, shown(fd, r.var[fd.var]));
+                colour_normal();
+                continue;
+            }
+            FieldTarget target = bind_var(element_name("A_VAR" + std::to_string(fd.var), n), r.var[fd.var]);
+            Condition when, valid;
+            if (fd.var == 1) {
+                when = F_WHEVAR1;
+                valid = F_VALVAR1;
+            } else if (S.def->officers && fd.var == 4) {
+                when = F_WHECARGO;
+                valid = F_VALCARGO;
+            } else {
+                when = [&fd] { return F_WHEVAR(fd); };
+                valid = [&fd] { return F_VALVAR(fd); };
+            }
+            f.declare_at(screen_row, fd.col, std::move(target), fd.picture, std::move(valid), std::move(when));
+        }
+        f.read();
+        close_office_table();
+        if (p.MOPCION == "-") return Edit::Escaped;
+
+        if (F_ANULAPAT(text_of(cur_row().var[1]))) {
+            restore_background(screen_row);
+            if (S.def->partners) show_unidentified();
+        } else {
+            draw_row(cur_row(), screen_row);
+        }
+
+        const int k = p.M_ULTIMA_T;
+        if (k == '-') return Edit::Finished;
+        if (k == key::kUp) {
+            if (S.M_NUM > 1) {
+                --S.M_NUM;
+                --S.M_POS;
+            }
+        } else if (k == key::kPgDn) {
+            S.M_NUM = std::min(S.M_NUM + kWindowRows - S.M_POS, M_LEN());
+            S.M_POS = 1;
+            redraw_window();
+        } else if (k == key::kPgUp) {
+            S.M_NUM = std::max(S.M_NUM - 8 - S.M_POS, 1);
+            S.M_POS = 1;
+            redraw_window();
+        } else {   // Down, or Enter through the row
+            ++S.M_NUM;
+            ++S.M_POS;
+        }
+        if (S.M_NUM > M_LEN()) F_MASPATRI();
+        if (S.M_POS > kWindowRows) {
+            S.M_POS = kWindowRows;
+            redraw_window();
+        } else if (S.M_POS < 1) {
+            S.M_POS = 1;
+            redraw_window();
+        }
+    }
+}
+
+// The two percentages of the whole P2 list: shown, or read in an editable pass. False on Esc.
+bool list_percentages(bool editable) {
+    FormEngine& f = form();
+    for (int i = 0; i < 2; ++i) {
+        auto when = [] {
+            message(kPercentHelp);
+            console().set_hot_key('+', F_CALCULA);
+            return true;
+        };
+        auto valid = [i] {
+            if (!fits_slot(S.list_pct[i], kListPctWidth, kListPctDecimals)) {
+                refuse_slot(kListPctWidth, kListPctDecimals);
+                return false;
+            }
+            console().release_hot_key('+');
+            return true;
+        };
+        f.declare_at(kListPctRow[i], kListPctCol, bind_var(element_name("A_VAR" + std::to_string(8 + i), 1), S.list_pct[i]),
+                     "999.99", valid, when);
+    }
+    if (!editable) {
+        f.discard();
+        return true;
+    }
+    prog().MOPCION = " ";
+    f.read();
+    return prog().MOPCION != "-";
+}
+
+void release_list_keys() {
+    Console& c = console();
+    c.release_hot_key(key::kEsc);
+    for (int k : kRowKeys) c.release_hot_key(k);
+    release_calculator_keys();
+}
+
+}  // namespace
+
+bool F_ENTRA(const std::string& type, const std::string& text_key, bool store_always) {
+    const ListDef* def = list_def(type);
+    if (!def) return true;
+    Program& p = prog();
+    Console& c = console();
+    struct KeepArea {
+        int area = db().selected();
+        ~KeepArea() { db().select(area); }
+    } keep_area;
+
+    // 1. The background, and the empty row of the window.
+    F_TITULO(text_key);
+    S = ListState{};
+    S.def = def;
+    S.type = type;
+    S.background = c.save_region(M_LIN + 1, 1, M_LIN + 1, 78);
+    S.MAMBITO = model::key5(static_cast<int>(p.MNUMERO), type);
+    p.MPASA = "+";
+    set_empty_values();
+
+    // 2. The rows.
+    F_BUSCAPAT();
+    F_SAYPATRI(1);
+
+    // 3. The review cycle.
+    bool edited = false;
+    for (;;) {
+        if (p.MPASA == "-") {
+            edited = true;
+            c.set_hot_key(key::kEsc, F_ESCAPE);
+            bool escaped = F_DATOSPAT() == Edit::Escaped;
+            if (!escaped && def->list_percentages) escaped = !list_percentages(true);
+            release_list_keys();
+            if (escaped) {
+                c.clear_region(21, 1, 21, 78);
+                return false;
+            }
+        } else if (def->list_percentages) {
+            list_percentages(false);
+        }
+        F_CORRECTO(" +-");
+        if (p.MOPCION != "+") break;
+        S.M_NUM = 1;
+        S.M_POS = 1;
+        F_SAYPATRI(1);
+        p.MPASA = "-";
+    }
+
+    // 4.
+    if (p.MOPCION == "-") return false;
+    if (edited || store_always) F_TRASPASA();
+    return true;
+}
+
 }  // namespace tlv

@@ -9,11 +9,12 @@ namespace {
 double r2(double v) { return ROUND(v, 2); }
 
 // Positions the current area on the next row to write for `key`: the current row when it still
-// belongs to the key, otherwise a new row appended with the key. The row is left locked.
+// belongs to the key, otherwise a new row appended with the key. The row is left locked. A row
+// reached while deleted rows are visible may be a deleted one: it is reused, so it is recalled.
 bool claim_row(table::Workspace& w, int empresa, const std::string& type, const std::string& key, bool first) {
     table::Area& a = w.cur();
     bool have = first ? a.seek(key) : (!a.eof() && a.key().compare(0, key.size(), key) == 0);
-    if (have) return w.RECLOCK(0);
+    if (have) return w.RECLOCK(0) && (!a.deleted() || a.recall());
     if (!w.ADDREC(0)) return false;
     return a.put_num(1, empresa) && a.put_text(2, type);
 }
@@ -37,6 +38,11 @@ bool write_amounts(table::Workspace& w, int empresa, const std::string& type, co
     w.select(kDatos.alias);
     table::Area& a = w.cur();
     const std::string key = key5(empresa, type);
+    // All or nothing: every amount must fit its field before any row is touched.
+    char probe[kAmountWidth];
+    for (const auto& row : rows)
+        for (double v : row)
+            if (!table::encode_number(r2(v), kAmountWidth, 2, probe)) return false;
     bool ok = true;
     for (size_t r = 0; r < rows.size() && ok; ++r) {
         if (r > 0) a.skip(1);

@@ -5,7 +5,8 @@
 // that does not exist reads as blank rows (zeros, blanks).
 // Writing: seek the key; for each row to write, use the current row when it still has the key,
 // otherwise append a row with the key (it lands after the rows of its key, before the next key);
-// lock, write, step forward; unlock at the end. Locks are waited for without limit.
+// lock, write, step forward; unlock at the end. Locks are waited for without limit. While deleted
+// rows are visible, a deleted row of the key is reused and recalled.
 #pragma once
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ using Slots = std::vector<double>;   // index 0 is slot 1
 // zeros. Selects the DATOS area and leaves it current.
 std::vector<Slots> read_amounts(table::Workspace& w, int empresa, const std::string& type, int rows);
 // Writes the rows (a row shorter than kAmountSlots leaves the remaining slots as zeros).
-// False when a value could not be written (the workspace error says why).
+// False, with nothing written, when an amount does not fit its field; false when a lock or a
+// write failed (the workspace error says why).
 bool write_amounts(table::Workspace& w, int empresa, const std::string& type, const std::vector<Slots>& rows);
 
 // All text rows of a record type in CARAC, or at most `max_rows` of them (0 = all).

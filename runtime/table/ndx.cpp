@@ -43,7 +43,10 @@
 // "being changed" before touching the table or the index. Completing a change writes the changed
 // blocks, then the header with the state cleared and the change counter raised. Each instance
 // keeps the blocks it read in a cache that is valid while the counter it saw does not move: at the
-// start of every session the header is read again, and a moved counter drops the cache.
+// start of every session the header is read again, and a moved counter drops the cache (and has
+// the table's row count read again: rows are added to table and index in one change).
+// The lock, rather than a lock-free read checked against the counter, is what makes a network
+// file system show the other machines' writes: taking a lock revalidates its cached pages.
 //
 // TRUST. At every session the header is checked: ours (magic), complete (state 0), built for this
 // key expression and this record length, and holding as many entries as the table has rows. If
@@ -167,6 +170,22 @@ void format_str(double v, int width, int decimals, char* out) {
         return;
     }
     if (!encode_number(v, width, decimals, out)) std::memset(out, '*', width);
+}
+
+// str() of an integer field already stored as str() would write it (right-aligned digits, no
+// leading zeros, optional "-"): the stored bytes are the result.
+inline bool canonical_integer(const char* src, int fwidth, int width, int decimals, char* out) {
+    if (decimals != 0 || fwidth != width) return false;
+    int i = 0;
+    while (i < fwidth && src[i] == ' ') ++i;
+    if (i == fwidth) return false;   // blank: str() gives "0"
+    if (src[i] == '-') ++i;
+    if (i == fwidth || src[i] < '0' || src[i] > '9' || (src[i] == '0' && i + 1 < fwidth)) return false;
+    for (int j = i; j < fwidth; ++j)
+        if (src[j] < '0' || src[j] > '9') return false;
+    if (src[i] == '0' && i > 0 && src[i - 1] == '-') return false;   // "-0"
+    std::memcpy(out, src, width);
+    return true;
 }
 
 }  // namespace
@@ -300,7 +319,10 @@ void KeyExpr::eval(const Dbf& dbf, const char* row, char* out) const {
         const char* src = row + f.offset;
         switch (p.kind) {
         case 'C': std::memcpy(out, src, p.width); break;
-        case 'S': format_str(decode_number(src, f.width), p.width, p.decimals, out); break;
+        case 'S':
+            if (!canonical_integer(src, f.width, p.width, p.decimals, out))
+                format_str(decode_number(src, f.width), p.width, p.decimals, out);
+            break;
         case 'T':
             if (!encode_date(decode_date(src), out)) std::memset(out, ' ', 8);
             break;
@@ -394,15 +416,19 @@ std::unique_ptr<Ndx> Ndx::open(const std::string& path, Dbf& dbf, const std::str
             msg = path + ": index could not be built: " + os::last_error_text();
             return nullptr;
         }
+        err = Err::None;
+        return x;
     }
-    // Check the whole tree once; a tree that does not hold up is rebuilt.
+    // Check the whole tree once (unless this open just built it); a tree that does not hold up is
+    // rebuilt.
     for (int attempt = 0; attempt < 2; ++attempt) {
+        x->built_ = false;
         if (!x->begin_read()) {
             err = Err::BadIndex;
             msg = path + ": index unusable and not rebuilt: " + os::last_error_text();
             return nullptr;
         }
-        bool sound = x->verify(why);
+        bool sound = x->built_ || x->verify(why);
         x->end_read();
         if (sound) {
             err = Err::None;
@@ -428,20 +454,15 @@ void Ndx::unlock() {
     locked_ = false;
 }
 
-bool Ndx::read_header(bool& usable, std::string& why) {
+bool Ndx::read_header(bool& usable, std::string& why, bool count_always) {
     unsigned char h[kBlock];
     usable = false;
     ssize_t got = os::read_some_at(fd_, h, kBlock, 0);
     if (got < 0) return false;
-    if (got < kBlock) {
-        why = "no header";
+    if (got < kBlock || std::memcmp(h + 472, kMagic, 8) != 0) {
+        why = got < kBlock ? "no header" : "foreign layout";
         counter_ = 0;
-        return true;
-    }
-    if (std::memcmp(h + 472, kMagic, 8) != 0) {
-        why = "foreign layout";
-        counter_ = 0;
-        return true;
+        return dbf_->refresh_count();
     }
     root_ = rd32(h);
     total_ = rd32(h + 4);
@@ -449,6 +470,9 @@ bool Ndx::read_header(bool& usable, std::string& why) {
     nentries_ = rd32(h + 488);
     free_ = rd32(h + 492);
     state_ = rd32(h + 496);
+    // The table's row count matters when the index moved: rows are added to both under the
+    // exclusive lock, so an unchanged counter means the count read last time still holds.
+    if ((count_always || counter_ != cache_counter_) && !dbf_->refresh_count()) return false;
     std::string text;
     for (int i = 24; i < 472 && h[i] != 0; ++i) text += static_cast<char>(h[i]);
     KeyExpr e;
@@ -493,7 +517,7 @@ bool Ndx::begin_read() {
         if (!lock(false)) return false;
         bool usable = false;
         std::string why;
-        if (!dbf_->refresh_count() || !read_header(usable, why)) {
+        if (!read_header(usable, why, false)) {
             unlock();
             return false;
         }
@@ -518,7 +542,7 @@ bool Ndx::repair() {
     if (!lock(true)) return false;
     bool usable = false;
     std::string why;
-    if (!dbf_->refresh_count() || !read_header(usable, why)) {
+    if (!read_header(usable, why, true)) {
         unlock();
         return false;
     }
@@ -534,7 +558,6 @@ bool Ndx::repair() {
         unlock();
         return true;
     }
-    writing_ = true;
     if (!rebuild() || !end_write()) {
         abandon_write();
         return false;
@@ -547,11 +570,10 @@ bool Ndx::begin_write() {
     if (!lock(true)) return false;
     bool usable = false;
     std::string why;
-    if (!dbf_->refresh_count() || !read_header(usable, why)) {
+    if (!read_header(usable, why, true)) {
         unlock();
         return false;
     }
-    writing_ = true;
     if (!usable || force_rebuild_ || suspect_) {
         if (!rebuild()) {
             abandon_write();
@@ -594,7 +616,6 @@ bool Ndx::end_write() {
     force_rebuild_ = false;
     suspect_ = false;
     damaged_ = false;
-    writing_ = false;
     unlock();
     return true;
 }
@@ -602,9 +623,51 @@ bool Ndx::end_write() {
 void Ndx::abandon_write() {
     cache_.clear();
     cache_counter_ = ~0ull;
-    writing_ = false;
     unlock();
 }
+
+namespace {
+
+// An entry being sorted by a rebuild: the first 8 key bytes packed into an integer that orders as
+// the bytes do (numeric keys: the double's bits mapped to an order-preserving integer), and the
+// 0-based row.
+struct Sortee {
+    uint64_t prefix;
+    uint32_t row;
+};
+
+uint64_t pack_key(const unsigned char* k, int klen, bool numeric) {
+    uint64_t v = 0;
+    if (numeric) {
+        double d;
+        std::memcpy(&d, k, 8);
+        if (d == 0) d = 0;   // -0 and +0 are equal keys
+        std::memcpy(&v, &d, 8);
+        return (v & 0x8000000000000000ull) ? ~v : (v | 0x8000000000000000ull);
+    }
+    for (int j = 0; j < 8; ++j) v = (v << 8) | (j < klen ? k[j] : 0);
+    return v;
+}
+
+void unpack_key(uint64_t v, int klen, bool numeric, unsigned char* out) {
+    if (numeric) {
+        v = (v & 0x8000000000000000ull) ? (v & ~0x8000000000000000ull) : ~v;
+        std::memcpy(out, &v, 8);
+        return;
+    }
+    for (int j = 0; j < klen && j < 8; ++j) out[j] = static_cast<unsigned char>(v >> (56 - 8 * j));
+}
+
+// Working memory of rebuilds, kept between them: fresh pages cost more than the work.
+struct RebuildScratch {
+    std::vector<char> rows;
+    std::vector<char> keys;   // whole keys, only for keys longer than 8 bytes
+    std::vector<Sortee> items, tmp;
+    std::vector<unsigned char> blocks;
+};
+thread_local RebuildScratch t_scratch;
+
+}  // namespace
 
 bool Ndx::rebuild() {
     // The mark first: a rebuild cut short must never look complete.
@@ -613,111 +676,130 @@ bool Ndx::rebuild() {
     counter_ = base;
     if (!write_header(1)) return false;
     cache_.clear();
+    built_ = true;
 
+    RebuildScratch& w = t_scratch;
     const long n = dbf_->count();
     const int klen = expr_.length;
+    const bool numeric = expr_.numeric;
+    const bool tail = !numeric && klen > 8;
     const int reclen = dbf_->record_length();
-    std::vector<char> keys(static_cast<size_t>(n) * klen + 1);
+    w.items.resize(static_cast<size_t>(n));
+    if (tail) w.keys.resize(static_cast<size_t>(n) * klen);
     {
-        long chunk = std::max<long>(1, (1 << 20) / reclen);
-        std::vector<char> buf(static_cast<size_t>(std::min(chunk, std::max<long>(n, 1))) * reclen);
+        long chunk = std::max<long>(1, (256 << 10) / reclen);
+        w.rows.resize(static_cast<size_t>(chunk) * reclen);
+        unsigned char key[Ndx::kMaxKey];
         for (long first = 1; first <= n; first += chunk) {
             long k = std::min(chunk, n - first + 1);
-            if (!dbf_->read_rows(first, k, buf.data())) return false;
-            for (long i = 0; i < k; ++i)
-                expr_.eval(*dbf_, buf.data() + static_cast<size_t>(i) * reclen,
-                           keys.data() + static_cast<size_t>(first - 1 + i) * klen);
+            if (!dbf_->read_rows(first, k, w.rows.data())) return false;
+            for (long i = 0; i < k; ++i) {
+                size_t row = static_cast<size_t>(first - 1 + i);
+                unsigned char* kb = tail ? reinterpret_cast<unsigned char*>(w.keys.data()) + row * klen : key;
+                expr_.eval(*dbf_, w.rows.data() + static_cast<size_t>(i) * reclen, reinterpret_cast<char*>(kb));
+                w.items[row] = {pack_key(kb, klen, numeric), static_cast<uint32_t>(row)};
+            }
         }
     }
-    std::vector<uint32_t> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), 0u);
-    const char* kp = keys.data();
-    if (expr_.numeric) {
-        std::vector<double> v(static_cast<size_t>(n));
-        for (long i = 0; i < n; ++i) std::memcpy(&v[i], kp + static_cast<size_t>(i) * 8, 8);
-        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            return v[a] < v[b] || (v[a] == v[b] && a < b);
-        });
+    // Sort by (key, record number).
+    if (!tail) {
+        // A stable radix sort of the packed keys, least significant byte first; rows enter in
+        // record order, so equal keys stay in record order.
+        w.tmp.resize(w.items.size());
+        for (int byte = 0; byte < 8; ++byte) {
+            size_t count[257] = {0};
+            const int shift = 8 * byte;
+            for (const Sortee& it : w.items) ++count[((it.prefix >> shift) & 0xFF) + 1];
+            bool one_bucket = false;
+            for (int b = 1; b <= 256; ++b)
+                if (count[b] == w.items.size()) one_bucket = true;
+            if (one_bucket) continue;
+            for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
+            for (const Sortee& it : w.items) w.tmp[count[(it.prefix >> shift) & 0xFF]++] = it;
+            w.items.swap(w.tmp);
+        }
     } else {
-        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            int c = std::memcmp(kp + static_cast<size_t>(a) * klen, kp + static_cast<size_t>(b) * klen, klen);
-            return c < 0 || (c == 0 && a < b);
+        const char* kp = w.keys.data();
+        std::sort(w.items.begin(), w.items.end(), [&](const Sortee& a, const Sortee& b) {
+            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            int c = std::memcmp(kp + static_cast<size_t>(a.row) * klen + 8, kp + static_cast<size_t>(b.row) * klen + 8,
+                                klen - 8);
+            if (c != 0) return c < 0;
+            return a.row < b.row;
         });
     }
+    // The key bytes of the i-th entry in order.
+    auto key_of = [&](size_t i, unsigned char* out) {
+        if (tail) std::memcpy(out, w.keys.data() + static_cast<size_t>(w.items[i].row) * klen, klen);
+        else unpack_key(w.items[i].prefix, klen, numeric, out);
+    };
 
     // Leaves packed full, then inner levels until one root remains.
-    struct Item {
+    struct Node {
         uint32_t block;
-        uint32_t maxkey;   // index into `order` of the subtree's last entry
+        size_t last;   // position in the sorted entries of the subtree's last entry
     };
-    std::vector<unsigned char> blocks;
+    w.blocks.clear();
     uint32_t next_block = 1;
     auto new_block = [&]() {
-        blocks.resize(blocks.size() + kBlock, 0);
+        w.blocks.resize(w.blocks.size() + kBlock);
+        std::memset(w.blocks.data() + w.blocks.size() - kBlock, 0, kBlock);
         return next_block++;
     };
-    auto at = [&](uint32_t b) { return blocks.data() + static_cast<size_t>(b - 1) * kBlock; };
-    std::vector<Item> level;
-    if (n == 0) {
-        level.push_back({new_block(), 0});
-    }
-    for (long i = 0; i < n;) {
-        long m = std::min<long>(maxk_, n - i);
+    auto at = [&](uint32_t b) { return w.blocks.data() + static_cast<size_t>(b - 1) * kBlock; };
+    std::vector<Node> level;
+    if (n == 0) level.push_back({new_block(), 0});
+    for (size_t i = 0; i < static_cast<size_t>(n);) {
+        size_t m = std::min<size_t>(static_cast<size_t>(maxk_), static_cast<size_t>(n) - i);
         uint32_t b = new_block();
         unsigned char* d = at(b);
         wr32(d, static_cast<uint32_t>(m));
-        for (long j = 0; j < m; ++j) {
+        for (size_t j = 0; j < m; ++j) {
             unsigned char* e = d + 4 + j * esize_;
-            uint32_t row = order[i + j];
-            wr32(e + 4, row + 1);
-            std::memcpy(e + 8, kp + static_cast<size_t>(row) * klen, klen);
+            wr32(e + 4, w.items[i + j].row + 1);
+            key_of(i + j, e + 8);
         }
-        level.push_back({b, order[i + m - 1]});
+        level.push_back({b, i + m - 1});
         i += m;
     }
     while (level.size() > 1) {
         std::vector<size_t> sizes;
         size_t left = level.size();
         while (left > 0) {
-            size_t s = std::min<size_t>(maxk_, left);
-            sizes.push_back(s);
-            left -= s;
+            size_t sz = std::min<size_t>(static_cast<size_t>(maxk_), left);
+            sizes.push_back(sz);
+            left -= sz;
         }
         if (sizes.size() > 1 && sizes.back() == 1) {   // an inner node needs two children
             --sizes[sizes.size() - 2];
             ++sizes.back();
         }
-        std::vector<Item> up;
+        std::vector<Node> up;
         size_t pos = 0;
-        for (size_t s : sizes) {
+        for (size_t sz : sizes) {
             uint32_t b = new_block();
             unsigned char* d = at(b);
-            wr32(d, static_cast<uint32_t>(s - 1));
-            for (size_t j = 0; j < s; ++j) {
+            wr32(d, static_cast<uint32_t>(sz - 1));
+            for (size_t j = 0; j < sz; ++j) {
                 unsigned char* e = d + 4 + j * esize_;
                 wr32(e, level[pos + j].block);
-                if (j + 1 < s)
-                    std::memcpy(e + 8, kp + static_cast<size_t>(level[pos + j].maxkey) * klen, klen);
+                if (j + 1 < sz) key_of(level[pos + j].last, e + 8);
             }
-            up.push_back({b, level[pos + s - 1].maxkey});
-            pos += s;
+            up.push_back({b, level[pos + sz - 1].last});
+            pos += sz;
         }
         level.swap(up);
     }
-    if (!blocks.empty() && !os::write_at(fd_, blocks.data(), blocks.size(), kBlock)) return false;
+    if (!w.blocks.empty() && !os::write_at(fd_, w.blocks.data(), w.blocks.size(), kBlock)) return false;
     off_t want = static_cast<off_t>(next_block) * kBlock;
     if (os::ops().ftruncate(fd_, want) != 0) return false;
     root_ = level[0].block;
     total_ = next_block;
     free_ = 0;
     nentries_ = static_cast<uint32_t>(n);
-    for (uint32_t b = 1; b < next_block; ++b) {
-        auto blk = std::make_unique<Block>();
-        std::memcpy(blk->data, at(b), kBlock);
-        if (!check_block(b, *blk)) return false;
-        cache_[b] = std::move(blk);
-    }
-    return true;
+    // Scratch memory beyond what an ordinary table needs is given back.
+    if (w.items.capacity() > (1u << 20)) w = RebuildScratch{};
+    return true;   // blocks are read again when used
 }
 
 // ---- blocks ----

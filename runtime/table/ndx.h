@@ -138,11 +138,10 @@ private:
 
     bool lock(bool exclusive);
     void unlock();
-    bool read_header(bool& usable, std::string& why);
+    bool read_header(bool& usable, std::string& why, bool count_always);
     bool write_header(uint32_t state);
     void setup_geometry();
     Block* get(uint32_t b);
-    Block* load_block_into(uint32_t b, Block& blk);
     bool check_block(uint32_t b, Block& blk);
     Node decode(const Block& blk) const;
     void encode(const Node& n, Block& blk) const;
@@ -153,7 +152,6 @@ private:
     bool descend_last(uint32_t b, Cursor& c);
     bool next_leaf(Cursor& c, bool& end);
     bool mark_damaged();
-    bool ensure_usable(bool exclusive_held);
 
     int fd_ = -1;
     std::string path_;
@@ -165,9 +163,9 @@ private:
     uint32_t root_ = 0, total_ = 0, free_ = 0, nentries_ = 0, state_ = 0;
     uint64_t counter_ = 0;
     bool locked_ = false;
-    bool writing_ = false;
     bool damaged_ = false;
     bool force_rebuild_ = false;   // rebuild whatever the header says
+    bool built_ = false;           // rebuild() ran (since open() cleared it)
     bool suspect_ = false;         // a traversal found damage at counter suspect_counter_
     uint64_t suspect_counter_ = 0;
     uint64_t cache_counter_ = ~0ull;

@@ -21,9 +21,12 @@
 // as the row write, so index and table never disagree for another instance, and a later skip moves
 // from the row's new place.
 //
-// COHERENCE. Every positioning reads the table's row count from the header and, with an index,
-// the index header (change counter) under the index lock; the row landed on is read from the file.
-// So an instance sees the rows and key changes other instances completed before its positioning.
+// COHERENCE. Every positioning reads the row it lands on (and every row it passes over) from the
+// file. With an index it also reads the index header under the index lock: a moved change counter
+// drops the cached blocks and reads the table's row count again. In record-number order the row
+// count is read again when the position goes past the last row known (rows are only ever added
+// while a table is shared). So an instance sees the rows and key changes that other instances
+// completed before its positioning.
 //
 // DELETED ROWS. While the workspace hides them, positioning, seek, locate, eval and copy_to pass
 // over rows flagged deleted; go_to still lands on them. They always stay in the index.
@@ -323,8 +326,17 @@ bool Area::scan_back(Cursor& c, long n) {
     }
 }
 
+// Record-number order. The row count is read again only on reaching the last row known: rows
+// are never removed while the table is shared, so the count read last is a lower bound.
 bool Area::natural_forward(long from, long n) {
-    for (long r = from + 1; r <= dbf_->count(); ++r) {
+    bool refreshed = false;
+    for (long r = from + 1;; ++r) {
+        if (r > dbf_->count()) {
+            if (refreshed) break;
+            if (!dbf_->refresh_count()) return fail(Err::Io, os::last_error_text());
+            refreshed = true;
+            if (r > dbf_->count()) break;
+        }
         bool vis;
         if (!read_candidate(r, vis)) return false;
         if (vis && --n == 0) {
@@ -445,15 +457,16 @@ bool Area::skip(long n) {
             return n > 0 ? scan_forward(c, n, exact) : scan_back(c, -n);
         });
     } else {
-        if (!dbf_->refresh_count()) return fail(Err::Io, os::last_error_text());
         if (n > 0) {
-            if (eof_) {
+            if (eof_) {   // stays at the end
+                if (!dbf_->refresh_count()) return fail(Err::Io, os::last_error_text());
                 set_eof();
                 good = true;
             } else {
                 good = natural_forward(recno_, n);
             }
         } else {
+            if (eof_ && !dbf_->refresh_count()) return fail(Err::Io, os::last_error_text());
             good = natural_back(eof_ ? dbf_->count() + 1 : recno_, -n);
         }
     }
@@ -474,7 +487,7 @@ bool Area::go_top() {
             return ndx_->first(c) && scan_forward(c, 1, false);
         });
     } else {
-        good = dbf_->refresh_count() ? first_visible_natural() : fail(Err::Io, os::last_error_text());
+        good = first_visible_natural();
     }
     if (!good) {
         set_eof();
@@ -507,7 +520,7 @@ bool Area::go_bottom() {
 bool Area::go_to(long r) {
     if (!must_be_open() || !flush()) return false;
     bof_ = false;
-    if (!dbf_->refresh_count()) return fail(Err::Io, os::last_error_text());
+    if (r > dbf_->count() && !dbf_->refresh_count()) return fail(Err::Io, os::last_error_text());
     if (r < 1 || r > dbf_->count()) {
         set_eof();
         return ok();
@@ -639,7 +652,7 @@ bool Area::put_date(std::string_view name, long jd) {
 }
 
 std::string Area::key() const {
-    if (!ndx_ || ndx_->expr().numeric || row_.empty()) return std::string();
+    if (!ndx_ || ndx_->expr().numeric || row_.empty() || eof_) return std::string();
     return row_key(row_.data());
 }
 

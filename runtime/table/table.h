@@ -123,7 +123,8 @@ public:
     bool put_num(std::string_view name, double v);
     bool put_date(int pos, long jd);
     bool put_date(std::string_view name, long jd);
-    // The active index's key of the current row buffer (character keys; "" for numeric keys).
+    // The active index's key of the current row buffer (character keys; "" for numeric keys and
+    // at end-of-table).
     std::string key() const;
     RowView row() const { return RowView(dbf_.get(), row_.data()); }
 

@@ -585,6 +585,31 @@ TEST_F(CaracTable, NaturalOrderWithoutAnIndex) {
     EXPECT_EQ(a().recno(), 4);
 }
 
+TEST_F(CaracTable, RecordOrderSeesRowsAddedElsewhere) {
+    add(1, "AA");
+    add(2, "AA");
+    Area& reader = *ws.area(4);
+    ASSERT_TRUE(reader.use(dbf, "READER"));   // no index: record-number order
+    ASSERT_TRUE(reader.go_to(2));
+    long r3 = add(3, "AA", "third");
+    ASSERT_TRUE(reader.skip(1));
+    EXPECT_EQ(reader.recno(), r3);
+    EXPECT_EQ(reader.text("TEXTO").substr(0, 5), "third");
+    reader.skip(1);
+    EXPECT_TRUE(reader.eof());
+    long r4 = add(4, "AA");
+    reader.skip(-1);
+    EXPECT_EQ(reader.recno(), r4);
+    long r5 = add(5, "AA");
+    ASSERT_TRUE(reader.go_to(r5));
+    EXPECT_FALSE(reader.eof());
+    EXPECT_EQ(reader.num("EMPRESA"), 5);
+    add(6, "AA");
+    reader.go_bottom();
+    EXPECT_EQ(reader.num("EMPRESA"), 6);
+    EXPECT_EQ(reader.reccount(), 6);
+}
+
 TEST(NumericKey, SeeksTheExactNumber) {
     TempDir dir;
     Workspace ws;

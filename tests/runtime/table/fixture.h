@@ -64,7 +64,10 @@ inline std::string read_file(const std::string& path) {
 inline void poke(std::string& b, size_t at, int v) {
     if (at < b.size()) b.replace(at, 1, 1, static_cast<char>(v));
 }
+// Replaces the file by a new one (a new file rather than a truncated one: on ext4 truncating a
+// file that has data waits for its write-back).
 inline void write_file(const std::string& path, const std::string& bytes) {
+    std::remove(path.c_str());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -186,19 +189,6 @@ inline void append_rows(Workspace& w, int n, std::mt19937& rng) {
             a.unlock();
         }
     }
-}
-
-// Runs `body` in a child process (fork); returns its exit status (0 when body returned true).
-template <class F>
-int in_child(F&& body) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        bool good = body();
-        ::_exit(good ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace tlv::table::testing

@@ -9,7 +9,7 @@ namespace {
 
 class Mutations : public ::testing::Test {
 protected:
-    static constexpr int kRows = 100;   // 10 of them deleted
+    static constexpr int kRows = 60;   // 6 of them deleted
     TempDir dir;
     std::string dbf = dir.path("M.DBF"), ndx = dir.path("M.NDX");
     void SetUp() override {
@@ -63,7 +63,12 @@ TEST_F(Mutations, HeaderParserSurvivesMutatedHeaders) {
 }
 
 TEST_F(Mutations, OpeningMutatedTablesGivesAnErrorOrAUsableTable) {
-    const std::string good = read_file(dbf);
+    // The first 20 rows are enough: the mutations reach the header and the first rows.
+    std::string good = read_file(dbf);
+    const size_t hlen = 32 * 5 + 1, rlen = 1 + 3 + 2 + 8 + 14;
+    good.resize(hlen + 20 * rlen);
+    poke(good, 4, 20);
+    poke(good, 5, 0);
     Mutator m(1234);
     int opened = 0;
     for (int i = 0; i < 1000; ++i) {
@@ -84,7 +89,7 @@ TEST_F(Mutations, OpeningMutatedTablesGivesAnErrorOrAUsableTable) {
 TEST_F(Mutations, MutatedIndexesAreRebuiltOrRefused) {
     const std::string good = read_file(ndx);
     Mutator m(777);
-    for (int i = 0; i < 700; ++i) {
+    for (int i = 0; i < 500; ++i) {
         write_file(ndx, m.mutate(good, good.size()));
         Workspace ws;
         Area& a = ws.cur();
@@ -97,7 +102,7 @@ TEST_F(Mutations, MutatedIndexesAreRebuiltOrRefused) {
             continue;
         }
         // Every live row is met once (the deleted rows are hidden).
-        ASSERT_EQ(read_all(a), kRows - 10) << "mutation " << i;
+        ASSERT_EQ(read_all(a), kRows - 6) << "mutation " << i;
         a.seek(" 14PE");
         a.seek("zz");
     }

@@ -111,6 +111,8 @@ struct TreeCase {
     int ops;
 };
 
+void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
+
 class TreeUnderChanges : public ::testing::TestWithParam<TreeCase> {};
 
 TEST_P(TreeUnderChanges, MatchesAModelAndAFullRebuild) {

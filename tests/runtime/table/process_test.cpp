@@ -33,7 +33,24 @@ struct Pipe {
         if (r >= 0) ::close(r);
         if (w >= 0) ::close(w);
     }
+    // After a fork each side keeps only its end, so that a side that dies gives the other an end
+    // of file instead of a wait without end.
+    void read_here() {
+        if (w >= 0) ::close(w);
+        w = -1;
+    }
+    void write_here() {
+        if (r >= 0) ::close(r);
+        r = -1;
+    }
 };
+
+// fork(); a child that is still there after a minute is ended by its alarm.
+pid_t spawn() {
+    pid_t pid = ::fork();
+    if (pid == 0) ::alarm(60);
+    return pid;
+}
 
 std::vector<FieldDef> shared_fields() {
     auto f = carac_fields();
@@ -64,8 +81,9 @@ TEST_F(Processes, ReclockZeroReturnsOnlyAfterTheOtherReleasesTheRow) {
     ASSERT_TRUE(ws.cur().go_to(1));
     ASSERT_TRUE(ws.cur().lock_record());
     Pipe p;
-    pid_t pid = ::fork();
+    pid_t pid = spawn();
     if (pid == 0) {
+        p.write_here();
         Workspace w;
         if (!w.cur().use(dbf) || !w.cur().go_to(1)) ::_exit(2);
         w.set_key_wait([&](double s) {
@@ -81,6 +99,7 @@ TEST_F(Processes, ReclockZeroReturnsOnlyAfterTheOtherReleasesTheRow) {
         w.cur().unlock();
         ::_exit(0);
     }
+    p.read_here();
     // The child fails and pauses again and again while the row is held here.
     for (int i = 0; i < 5; ++i) ASSERT_EQ(get_byte(p.r), 'W') << "attempt " << i;
     ws.cur().unlock();
@@ -100,8 +119,9 @@ TEST_F(Processes, ConcurrentAppendsAndRewritesLoseNothing) {
     Pipe p;
     std::vector<pid_t> pids;
     for (int n = 0; n < kProcs; ++n) {
-        pid_t pid = ::fork();
+        pid_t pid = spawn();
         if (pid == 0) {
+            p.write_here();
             Workspace w;
             quick_waits(w);
             Area& a = w.cur();
@@ -199,8 +219,10 @@ TEST_F(Processes, TheOthersNextSeekFindsANewRowAndAMovedKey) {
     ASSERT_TRUE(a.index_add(ndx, kCaracKey));
     ASSERT_TRUE(a.seek("  1AA"));   // caches the index
     Pipe go, done;
-    pid_t pid = ::fork();
+    pid_t pid = spawn();
     if (pid == 0) {
+        go.read_here();
+        done.write_here();
         Workspace w;
         if (!w.cur().use(dbf) || !w.cur().index_add(ndx, kCaracKey)) ::_exit(2);
         for (int i = 0; i < 20; ++i) {
@@ -216,6 +238,8 @@ TEST_F(Processes, TheOthersNextSeekFindsANewRowAndAMovedKey) {
         }
         ::_exit(0);
     }
+    go.write_here();
+    done.read_here();
     for (int i = 0; i < 20; ++i) {
         put_byte(go.w, 'G');
         ASSERT_EQ(get_byte(done.r), 'D');
@@ -235,8 +259,9 @@ TEST_F(Processes, KilledInTheMiddleOfAppendsLeavesAUsableTable) {
     std::mt19937 rng(2024);
     for (int iter = 0; iter < 30; ++iter) {
         Pipe p;
-        pid_t pid = ::fork();
+        pid_t pid = spawn();
         if (pid == 0) {
+            p.write_here();
             Workspace w;
             w.set_key_wait([](double) { return 0; });
             if (!w.cur().use(dbf) || !w.cur().index_add(ndx, kCaracKey)) ::_exit(2);
@@ -245,6 +270,7 @@ TEST_F(Processes, KilledInTheMiddleOfAppendsLeavesAUsableTable) {
             std::mt19937 crng(iter);
             while (true) append_rows(w, 50, crng);
         }
+        p.read_here();
         ASSERT_EQ(get_byte(p.r), 'S');
         ::usleep(static_cast<useconds_t>(rng() % 4000));
         ::kill(pid, SIGKILL);
@@ -295,7 +321,7 @@ TEST_F(Processes, DyingAtEveryWriteLeavesAUsableTable) {
         for (int at = 1;; ++at) {
             write_file(dbf, base_dbf);
             write_file(ndx, base_ndx);
-            pid_t pid = ::fork();
+            pid_t pid = spawn();
             if (pid == 0) {
                 DieAt die(at, after);
                 os::set_ops(&die);

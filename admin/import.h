@@ -1,0 +1,75 @@
+// The import of the previous year's data: the tables of the previous release's directory (at the
+// root of the drive) replace this year's data, converted to this year's layouts. Last year's
+// current-year figures become this year's previous-year figures and the current-year columns start
+// empty.
+//
+// Safety: nothing is changed until the directory has been checked (a plain folder name, not the
+// program's own directory, the three tables there and readable in the previous year's layouts)
+// and the three data tables of the program have been opened exclusively. A step that cannot start
+// leaves tables and settings as they were.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "model/records.h"
+#include "runtime/memfile/memfile.h"
+#include "runtime/table/table.h"
+
+namespace tlv::admin {
+
+// ---- conversions (pure) ----
+
+// The tax period moved one calendar year on: the start to the same day of the next year (29
+// February becomes 1 March), the end likewise, except that an end on the last day of its month
+// becomes the last day of that month next year. A start of 01-01-2019 then makes the period the
+// calendar year: end 31-12-2019 and `periodo` "1". Empty dates stay empty.
+struct Period {
+    long perini = 0, perfin = 0;   // Julian day numbers
+    std::string periodo;
+};
+Period shift_period(const Period& old);
+
+// The first characteristics row ("I3") of a declarant, converted character by character (77
+// characters; the old text is read as blanks beyond its end).
+std::string convert_first_i3(const std::string& old);
+// The second "I3" row keeps its characters 31-60; further rows become blank.
+std::string convert_second_i3(const std::string& old);
+
+// The rows of one DATOS record type of one declarant: how many the type has, and the conversion
+// in place (values moved are read before any is overwritten). `rows` must hold rows_of(type) rows
+// of model::kAmountSlots slots (missing rows as zeros). Types without a conversion are not copied.
+int rows_of(const std::string& type);
+bool has_conversion(const std::string& type);
+void convert_amounts(const std::string& type, std::vector<model::Slots>& rows);
+
+// ---- the directory ----
+
+enum class DirCheck {
+    Ok,
+    BadName,        // not one plain folder name
+    OwnDirectory,   // the program's own directory, or one holding the program's own tables
+    Missing,        // TLVEMPRE.DBF, TLVDATOS.DBF or TLVCARAC.DBF is not there
+    Unreadable,     // a table that cannot be read, or not in the previous year's layout
+};
+// `dir` is the folder name as typed, without surrounding blanks.
+DirCheck check_directory(const std::string& dir);
+
+// ---- the import ----
+
+enum class ImportResult {
+    Done,
+    Busy,     // a table could not be opened exclusively: another workstation uses it; nothing changed
+    Failed,   // the directory check failed, or an error while copying (see `why`)
+};
+
+// Runs the import on the program's workspace `w` (areas 1-4 open shared as at start-up, and left
+// so afterwards, with EMPRE current): settings from the directory's TLVMEMOR.MEM when present (read
+// into `settings`, with the start-up corrections) and MMEMDIRANT := dir, saved; EMPRE with the
+// period moved and the status fields cleared; LIBROS.DBF; CARAC and DATOS converted; the four
+// tables reopened shared with fresh indexes.
+ImportResult import_previous_year(table::Workspace& w, const std::string& dir, MemStore& settings, std::string& why);
+
+// The fields of LIBROS.DBF, in order.
+const std::vector<std::string>& libros_fields();
+
+}  // namespace tlv::admin

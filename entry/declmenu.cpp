@@ -1,0 +1,86 @@
+#include "entry/declmenu.h"
+
+#include "app/context.h"
+#include "app/dialogs.h"
+#include "app/settings.h"
+#include "app/tables.h"
+#include "entry/balance.h"
+#include "entry/declarant.h"
+#include "entry/identification.h"
+#include "model/layouts.h"
+#include "runtime/console/console.h"
+
+namespace tlv {
+
+namespace {
+
+const char* const kOptions[9] = {
+    "[1] Datos de Identificación",
+    "[2] Datos de Balance",
+    "[3] Datos de Pérdidas y Ganancias",
+    "[4] Datos de Estado de Cambios (Voluntario en I.S.)",
+    "[5] Otros datos I. Sociedades",
+    "[6] Otros datos Cuentas Anuales",
+    "[7] Acabar Declaraciones",
+    "[8] I. Sociedades: Visualizar/Internet",
+    "[9] Cuentas Anuales: Visualizar/Depósito Digital",
+};
+
+void draw_frame_and_header() {
+    select_area(model::kEmpre.alias);
+    restore_menu_background();
+    show_declarant_header();
+    F_CENTRA(3, 1, 78, " 1.- PREPARAR DECLARACIONES ");
+}
+
+// A status field of the current declarant's EMPRE row, read afresh.
+std::string status_field(const char* name) {
+    table::Workspace& w = db();
+    w.select(model::kEmpre.alias);
+    table::Area& e = w.cur();
+    return e.go_to(prog().MREGISLIS) ? e.text(name) : std::string("  ");
+}
+
+}  // namespace
+
+void F_TLVENTRA() {
+    Program& p = prog();
+    Console& c = console();
+    p.MMEM.set_text("MMEMLASER", "-");
+    if (p.MNUMERO == 999) {
+        ENTRACAR();
+        if (p.MNUMERO == 0) {   // the new declarant was given up before it had a number
+            p.MMENSAJE.clear();
+            return;
+        }
+    }
+    for (;;) {
+        draw_frame_and_header();
+        for (int i = 0; i < 9; ++i) c.write_at(5 + 2 * i, 17, cp(kOptions[i]));
+        if (!F_OPCION("123456789-")) {
+            release_reservation();
+            return;
+        }
+        const std::string option = p.MOPCION;
+        draw_frame_and_header();
+        p.MMENSAJE.clear();
+        if (option == "1") {
+            ENTRACAR();
+        } else if (option == "2") {
+            ENTRABAL();
+        } else if (option == "3") {
+            ENTRAPER();
+        } else if (option == "8") {
+            const std::string estado = status_field("ESTADO");
+            if (estado != "- " && estado != "+ ") notice(cp("¡ IMPUESTO DE SOCIEDADES INACABADO ! ... "));
+            // The return pages arrive with their own screens.
+        } else if (option == "9") {
+            if (status_field("CUENTA") == "  " || status_field("MEMORIA") == "  ")
+                notice(cp("¡ CUENTAS ANUALES INACABADAS ! ... "));
+            // The accounts view arrives with its own screens.
+        }
+        // Options 4 to 7 arrive with their own screens; until then they return to the menu.
+    }
+}
+
+}  // namespace tlv

@@ -45,6 +45,8 @@
 // ignored by readers and overwritten by the next append.
 #include "runtime/table/dbf.h"
 
+#include "runtime/format/format.h"
+
 #include "runtime/table/os.h"
 
 #include <cerrno>
@@ -179,32 +181,15 @@ double decode_number(const char* p, int width) {
 
 // ---- dates ------------------------------------------------------------------------------
 
-long jd_from_ymd(int y, int m, int d) {
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return 0;
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    int dim = kDays[m - 1] + (m == 2 && leap ? 1 : 0);
-    if (d > dim) return 0;
-    long a = (14 - m) / 12;
-    long yy = y + 4800 - a;
-    long mm = m + 12 * a - 3;
-    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
-}
+// Dates are the runtime's calendar dates (Julian day numbers, 0 the empty date).
+long jd_from_ymd(int y, int m, int d) { return Date::from_ymd(y, m, d).jd; }
 
 void ymd_from_jd(long jd, int& y, int& m, int& d) {
     if (jd <= 0) {
         y = m = d = 0;
         return;
     }
-    long a = jd + 32044;
-    long b = (4 * a + 3) / 146097;
-    long c = a - 146097 * b / 4;
-    long dd = (4 * c + 3) / 1461;
-    long e = c - 1461 * dd / 4;
-    long mm = (5 * e + 2) / 153;
-    d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
-    m = static_cast<int>(mm + 3 - 12 * (mm / 10));
-    y = static_cast<int>(100 * b + dd - 4800 + mm / 10);
+    Date{jd}.ymd(y, m, d);
 }
 
 long decode_date(const char* p) {

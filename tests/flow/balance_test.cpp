@@ -13,16 +13,10 @@ using flow::Install;
 
 namespace {
 
-// Opens a table of the program directory with its index under the program's alias.
-bool open_table(tlv::table::Workspace& ws, const Install& in, const tlv::model::TableDef& t) {
-    ws.select(t.area);
-    return ws.cur().use(in.path(t.file), t.alias) && ws.cur().index_add(in.path(t.index), t.key);
-}
-
 // A declarant row added to the tables of a first run.
 void add_declarant(const Install& in, int n) {
     tlv::table::Workspace ws;
-    ASSERT_TRUE(open_table(ws, in, tlv::model::kEmpre));
+    ASSERT_TRUE(in.open_table(ws, tlv::model::kEmpre));
     ASSERT_TRUE(ws.ADDREC(0));
     ws.cur().put_num("NUMERO", n);
     ws.cur().put_text("NOMBRE", "BALANCES DE PRUEBA SL");
@@ -82,8 +76,8 @@ TEST(BalanceFlow, OptionsTwoAndThreeOfTheDeclarationMenu) {
     EXPECT_EQ(equity.at(21, 49, 13), "   -74,000.00");   // 1,000.00 of assets, 75,000.00 of equity
 
     tlv::table::Workspace ws;
-    ASSERT_TRUE(open_table(ws, in, tlv::model::kEmpre));
-    ASSERT_TRUE(open_table(ws, in, tlv::model::kDatos));
+    ASSERT_TRUE(in.open_table(ws, tlv::model::kEmpre));
+    ASSERT_TRUE(in.open_table(ws, tlv::model::kDatos));
     auto b = tlv::model::read_amounts(ws, 7, "B ", 4);
     EXPECT_DOUBLE_EQ(b[0][0], 1000);
     EXPECT_DOUBLE_EQ(b[1][9], 75000);

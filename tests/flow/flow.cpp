@@ -66,6 +66,11 @@ void Install::write(const std::string& name, const std::string& bytes) const {
     out << bytes;
 }
 
+bool Install::open_table(tlv::table::Workspace& ws, const tlv::model::TableDef& t) const {
+    ws.select(t.area);
+    return ws.cur().use(path(t.file), t.alias) && ws.cur().index_add(path(t.index), t.key);
+}
+
 Run Install::run(const std::string& keys) const {
     std::string in_path = root + "/keys.txt", out_path = root + "/out.txt", err_path = root + "/err.txt";
     {

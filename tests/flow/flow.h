@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "model/layouts.h"
+#include "runtime/table/table.h"
+
 namespace flow {
 
 // One dumped screen: 25 rows of 80 characters (UTF-8).
@@ -33,6 +36,8 @@ public:
     bool exists(const std::string& name) const;
     std::string read(const std::string& name) const;
     void write(const std::string& name, const std::string& bytes) const;
+    // Opens one of the program's tables with its index under the program's alias.
+    bool open_table(tlv::table::Workspace& ws, const tlv::model::TableDef& t) const;
     // Runs tlvkeys on the program directory with the key script.
     Run run(const std::string& keys) const;
 };

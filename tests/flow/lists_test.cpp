@@ -13,14 +13,9 @@ using flow::Install;
 
 namespace {
 
-bool open_table(tlv::table::Workspace& ws, const Install& in, const tlv::model::TableDef& t) {
-    ws.select(t.area);
-    return ws.cur().use(in.path(t.file), t.alias) && ws.cur().index_add(in.path(t.index), t.key);
-}
-
 void add_declarant(const Install& in, int n) {
     tlv::table::Workspace ws;
-    ASSERT_TRUE(open_table(ws, in, tlv::model::kEmpre));
+    ASSERT_TRUE(in.open_table(ws, tlv::model::kEmpre));
     ASSERT_TRUE(ws.ADDREC(0));
     ws.cur().put_num("NUMERO", n);
     ws.cur().put_text("NOMBRE", "LISTAS DE PRUEBA SL");
@@ -41,7 +36,7 @@ std::vector<Rec> records(const Install& in, int n, const std::string& type) {
     tlv::table::Workspace ws;
     ws.set_deleted_hidden(false);
     std::vector<Rec> out;
-    if (!open_table(ws, in, tlv::model::kCarac)) return out;
+    if (!in.open_table(ws, tlv::model::kCarac)) return out;
     tlv::table::Area& a = ws.cur();
     const std::string key = tlv::model::key5(n, type);
     a.seek(key);
@@ -56,7 +51,7 @@ std::vector<Rec> records(const Install& in, int n, const std::string& type) {
 
 std::string status(const Install& in, int n) {
     tlv::table::Workspace ws;
-    if (!open_table(ws, in, tlv::model::kEmpre) || !ws.cur().seek(static_cast<double>(n))) return "?";
+    if (!in.open_table(ws, tlv::model::kEmpre) || !ws.cur().seek(static_cast<double>(n))) return "?";
     return ws.cur().text("ESTADO") + "|" + ws.cur().text("CUENTA") + "|" + ws.cur().text("MEMORIA");
 }
 

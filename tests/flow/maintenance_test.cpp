@@ -20,15 +20,10 @@ namespace model = tlv::model;
 
 namespace {
 
-bool open_table(tbl::Workspace& ws, const Install& in, const model::TableDef& t) {
-    ws.select(t.area);
-    return ws.cur().use(in.path(t.file), t.alias) && ws.cur().index_add(in.path(t.index), t.key);
-}
-
 struct Tables {
     Tables(const Install& in, bool deleted_hidden) {
         ws.set_deleted_hidden(deleted_hidden);
-        for (const auto& t : {model::kEmpre, model::kCarac, model::kDatos}) ok = open_table(ws, in, t) && ok;
+        for (const auto& t : {model::kEmpre, model::kCarac, model::kDatos}) ok = in.open_table(ws, t) && ok;
     }
     tbl::Workspace ws;
     bool ok = true;
@@ -47,7 +42,7 @@ struct Tables {
 // the tables of a first run.
 void add_declarants(const Install& in) {
     tbl::Workspace ws;
-    for (const auto& t : {model::kEmpre, model::kCarac, model::kDatos}) ASSERT_TRUE(open_table(ws, in, t));
+    for (const auto& t : {model::kEmpre, model::kCarac, model::kDatos}) ASSERT_TRUE(in.open_table(ws, t));
     for (int n : {3, 5, 7, 9}) {
         ws.select("EMPRE");
         ASSERT_TRUE(ws.ADDREC(0));

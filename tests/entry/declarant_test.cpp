@@ -61,7 +61,7 @@ TEST(DatosIni, FlagsAndTotalsFromTheRows) {
         const char* name;
         Rows rows;
         std::string regtribu, redudime, dedu, resercan;
-        std::map<int, double> deduc;   // expected A_DEDUC elements (1-based); all others 0
+        std::map<int, double> deduc = {};   // expected A_DEDUC elements (1-based); all others 0
         double resitran = 0, noretran = 0, noidtran = 100;
     };
     const std::string blank7(7, ' ');

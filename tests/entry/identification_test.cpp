@@ -488,7 +488,9 @@ TEST_F(Identification, SequenceHidesDeletedRowsOnEveryWayOut) {
         ENTRACAR();
         all_keys_used();
         EXPECT_TRUE(db().deleted_hidden()) << c.how;
-        if (c.is_new) EXPECT_EQ(prog().MNUMERO, 0) << c.how;
+        if (c.is_new) {
+            EXPECT_EQ(prog().MNUMERO, 0) << c.how;
+        }
     }
 }
 

@@ -4,28 +4,9 @@
 # Usage: tlv19_tmux.sh TLV19 TLVKEYS DIST
 set -u
 tlv19=$1 tlvkeys=$2 dist=$3
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset TMUX
-sock="tlv19-$$-$RANDOM"
-tmp=$(mktemp -d)
-cleanup() {
-  tmux -L "$sock" kill-server >/dev/null 2>&1
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  tmux -L "$sock" capture-pane -p -t tlv >&2 2>/dev/null
-  exit 1
-}
-wait_for() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+sock_prefix=tlv19
+# shellcheck source=../tmux_lib.sh
+source "$(dirname "$0")/../tmux_lib.sh"
 
 mkdir -p "$tmp/a/TLV19" "$tmp/b/TLV19"
 cp "$dist"/* "$tmp/a/TLV19/"

@@ -14,30 +14,9 @@
 set -u
 demo=$1
 term=${2:-xterm-256color}
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset TMUX
-sock="tlvcon-$$-$RANDOM"
-tmp=$(mktemp -d)
-cleanup() {
-  tmux -L "$sock" kill-server >/dev/null 2>&1
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen now:" >&2
-  tmux -L "$sock" capture-pane -p -t tlv >&2 2>/dev/null
-  exit 1
-}
-# Polls a command until it succeeds (at most 10 s).
-wait_for() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+sock_prefix=tlvcon
+# shellcheck source=../tmux_lib.sh
+source "$(dirname "$0")/../../tmux_lib.sh"
 
 "$demo" --headless >"$tmp/headless.txt" || fail "headless run"
 head -n 25 "$tmp/headless.txt" | sed 's/ *$//' >"$tmp/expected.txt"

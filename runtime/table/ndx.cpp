@@ -62,6 +62,7 @@
 #include "runtime/table/os.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -473,12 +474,20 @@ bool Ndx::read_header(bool& usable, std::string& why, bool count_always) {
     // The table's row count matters when the index moved: rows are added to both under the
     // exclusive lock, so an unchanged counter means the count read last time still holds.
     if ((count_always || counter_ != cache_counter_) && !dbf_->refresh_count()) return false;
-    std::string text;
-    for (int i = 24; i < 472 && h[i] != 0; ++i) text += static_cast<char>(h[i]);
-    KeyExpr e;
-    std::string ewhy;
+    // The key expression text: parsed again only when its bytes differ from the last ones checked
+    // (the table's fields, the other input of the parse, do not change while it is open).
+    size_t tlen = 0;
+    while (24 + tlen < 472 && h[24 + tlen] != 0) ++tlen;
+    std::string_view text(reinterpret_cast<const char*>(h + 24), tlen);
+    if (!header_text_checked_ || text != header_text_) {
+        KeyExpr e;
+        std::string ewhy;
+        header_text_.assign(text);
+        header_text_same_ = parse_key_expr(text, dbf_->fields(), e, ewhy) && e.same_as(expr_);
+        header_text_checked_ = true;
+    }
     if (state_ != 0) why = "interrupted change";
-    else if (!parse_key_expr(text, dbf_->fields(), e, ewhy) || !e.same_as(expr_)) why = "other key expression";
+    else if (!header_text_same_) why = "other key expression";
     else if (static_cast<int>(rd16(h + 12)) != expr_.length || rd16(h + 16) != (expr_.numeric ? 1u : 0u) ||
              static_cast<int>(rd16(h + 18)) != esize_ || static_cast<int>(rd16(h + 14)) != maxk_)
         why = "key geometry differs";
@@ -523,7 +532,7 @@ bool Ndx::begin_read() {
         }
         if (usable && !force_rebuild_ && !suspect_) {
             if (counter_ != cache_counter_) {
-                cache_.clear();
+                drop_cache();
                 cache_counter_ = counter_;
             }
             return true;
@@ -552,7 +561,7 @@ bool Ndx::repair() {
         suspect_ = false;
         damaged_ = false;
         if (counter_ != cache_counter_) {
-            cache_.clear();
+            drop_cache();
             cache_counter_ = counter_;
         }
         unlock();
@@ -568,6 +577,7 @@ bool Ndx::repair() {
 bool Ndx::begin_write() {
     damaged_ = false;
     if (!lock(true)) return false;
+    new_view();   // blocks are about to change under any cursor taken before
     bool usable = false;
     std::string why;
     if (!read_header(usable, why, true)) {
@@ -582,7 +592,7 @@ bool Ndx::begin_write() {
         return true;
     }
     if (counter_ != cache_counter_) {
-        cache_.clear();
+        drop_cache();
         cache_counter_ = counter_;
     }
     if (!write_header(1)) {
@@ -613,6 +623,7 @@ bool Ndx::end_write() {
     ++counter_;
     if (!write_header(0)) return false;
     cache_counter_ = counter_;
+    new_view();
     force_rebuild_ = false;
     suspect_ = false;
     damaged_ = false;
@@ -621,7 +632,7 @@ bool Ndx::end_write() {
 }
 
 void Ndx::abandon_write() {
-    cache_.clear();
+    drop_cache();
     cache_counter_ = ~0ull;
     unlock();
 }
@@ -675,7 +686,7 @@ bool Ndx::rebuild() {
     if (base == 0) base = static_cast<uint64_t>(std::time(nullptr)) << 20;
     counter_ = base;
     if (!write_header(1)) return false;
-    cache_.clear();
+    drop_cache();
     built_ = true;
 
     RebuildScratch& w = t_scratch;
@@ -824,7 +835,20 @@ bool Ndx::check_block(uint32_t b, Block& blk) {
     return true;
 }
 
+namespace {
+// Source of view stamps, shared by every index of the process.
+std::atomic<uint64_t> g_view_stamp{0};
+}  // namespace
+
+void Ndx::new_view() { view_ = ++g_view_stamp; }
+
+void Ndx::drop_cache() {
+    cache_.clear();
+    new_view();
+}
+
 bool Ndx::mark_damaged() {
+    new_view();   // no cursor through a damaged tree is reused
     if (!damaged_) suspect_counter_ = counter_;
     damaged_ = true;
     suspect_ = true;

@@ -121,9 +121,13 @@ public:
     // Structure, order and entry count; true when sound.
     bool verify(std::string& why);
     uint64_t change_counter() const { return counter_; }
+    // A stamp that changes whenever a cursor taken earlier may no longer point where it did: the
+    // cached blocks were dropped or a write session began. Stamps are unique across all indexes,
+    // so a cursor kept with its stamp is usable exactly while view() still returns that stamp.
+    uint64_t view() const { return view_; }
 
 private:
-    Ndx() = default;
+    Ndx() { new_view(); }
     struct Block {
         unsigned char data[kBlock];
         bool leaf = true;
@@ -152,6 +156,8 @@ private:
     bool descend_last(uint32_t b, Cursor& c);
     bool next_leaf(Cursor& c, bool& end);
     bool mark_damaged();
+    void drop_cache();
+    void new_view();
 
     int fd_ = -1;
     std::string path_;
@@ -170,6 +176,12 @@ private:
     uint64_t suspect_counter_ = 0;
     uint64_t cache_counter_ = ~0ull;
     std::unordered_map<uint32_t, std::unique_ptr<Block>> cache_;
+    uint64_t view_ = 0;
+    // The key-expression bytes of the header as last checked, and whether they named this
+    // index's expression: an unchanged text needs no new parse.
+    std::string header_text_;
+    bool header_text_checked_ = false;
+    bool header_text_same_ = false;
 };
 
 }  // namespace tlv::table

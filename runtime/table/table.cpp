@@ -120,6 +120,7 @@ void Area::set_eof() {
     orig_ = row_;
     dirty_ = false;
     pos_key_.clear();
+    kept_view_ = 0;
 }
 
 void Area::land(long r) {
@@ -128,6 +129,7 @@ void Area::land(long r) {
     orig_ = row_;
     dirty_ = false;
     pos_key_ = row_key(row_.data());
+    kept_view_ = 0;
 }
 
 bool Area::read_candidate(long r, bool& visible) {
@@ -213,6 +215,7 @@ void Area::index_clear() {
     flush();
     ndx_.reset();
     pos_key_.clear();
+    kept_view_ = 0;
 }
 
 bool Area::index_add(const std::string& path, const std::string& expected_expr) {
@@ -288,6 +291,21 @@ bool Area::with_read(F&& f) {
     return fail(Err::BadIndex, ndx_->path() + ": damaged");
 }
 
+void Area::keep_cursor(const Cursor& c) {
+    if (&c != &kept_) kept_.path = c.path;
+    kept_view_ = ndx_->view();
+}
+
+// Inside a read session: the kept cursor still stands on the current row's entry, so moving from
+// it is the same as finding (pos_key_, recno_) again from the root. The view check comes first:
+// only then are the cursor's blocks still the ones it was taken on.
+bool Area::kept_cursor_usable() {
+    if (kept_view_ == 0 || eof_ || kept_view_ != ndx_->view() || kept_.path.empty()) return false;
+    const KeyExpr& ex = ndx_->expr();
+    if (pos_key_.size() != static_cast<size_t>(ex.length) || ndx_->at_end(kept_)) return false;
+    return ex.compare(ndx_->key(kept_), pos_key_.data()) == 0 && static_cast<long>(ndx_->recno(kept_)) == recno_;
+}
+
 bool Area::scan_forward(Cursor& c, long n, bool skip_current) {
     if (skip_current && !ndx_->at_end(c) && !ndx_->next(c)) return false;
     while (!ndx_->at_end(c)) {
@@ -297,6 +315,7 @@ bool Area::scan_forward(Cursor& c, long n, bool skip_current) {
         if (vis && --n == 0) {
             land(r);
             pos_key_.assign(ndx_->key(c), ndx_->expr().length);
+            keep_cursor(c);
             return true;
         }
         if (!ndx_->next(c)) return false;
@@ -321,6 +340,7 @@ bool Area::scan_back(Cursor& c, long n) {
         if (vis && --n == 0) {
             land(r);
             pos_key_.assign(ndx_->key(c), ndx_->expr().length);
+            keep_cursor(c);
             return true;
         }
     }
@@ -382,6 +402,7 @@ bool Area::seek_key(const char* key, size_t n, bool prefix) {
             if (vis) {
                 land(r);
                 pos_key_.assign(k, ex.length);
+                keep_cursor(c);
                 got = true;
                 return true;
             }
@@ -443,17 +464,25 @@ bool Area::skip(long n) {
     bool good;
     if (ndx_) {
         good = with_read([&] {
-            Cursor c;
+            Cursor fresh;
             if (eof_) {
                 if (n > 0) {
                     set_eof();
                     return true;
                 }
-                return ndx_->end(c) && scan_back(c, -n);
+                return ndx_->end(fresh) && scan_back(fresh, -n);
             }
-            if (!ndx_->lower_bound(pos_key_.data(), static_cast<uint32_t>(recno_), c)) return false;
-            bool exact = !ndx_->at_end(c) && ndx_->expr().compare(ndx_->key(c), pos_key_.data()) == 0 &&
-                         static_cast<long>(ndx_->recno(c)) == recno_;
+            // Move on from the cursor the last positioning left when the index has not changed
+            // since; otherwise find the current entry again from the root.
+            bool reuse = kept_cursor_usable();
+            kept_view_ = 0;   // kept_ is moved in place, or stale
+            Cursor& c = reuse ? kept_ : fresh;
+            bool exact = true;
+            if (!reuse) {
+                if (!ndx_->lower_bound(pos_key_.data(), static_cast<uint32_t>(recno_), c)) return false;
+                exact = !ndx_->at_end(c) && ndx_->expr().compare(ndx_->key(c), pos_key_.data()) == 0 &&
+                        static_cast<long>(ndx_->recno(c)) == recno_;
+            }
             return n > 0 ? scan_forward(c, n, exact) : scan_back(c, -n);
         });
     } else {

@@ -196,6 +196,8 @@ private:
     bool seek_key(const char* key, size_t n, bool prefix);
     bool scan_forward(Cursor& c, long n, bool skip_current);
     bool scan_back(Cursor& c, long n);
+    void keep_cursor(const Cursor& c);
+    bool kept_cursor_usable();
     bool natural_forward(long from, long n);
     bool natural_back(long from, long n);
     bool first_visible_natural();
@@ -214,6 +216,10 @@ private:
     long recno_ = 0;
     bool eof_ = true, bof_ = false, found_ = false;
     std::string pos_key_;   // the index entry of the current row
+    // The index cursor on the current row's entry as the last positioning left it, usable while
+    // the index's view() still equals kept_view_ (0: none kept).
+    Cursor kept_;
+    uint64_t kept_view_ = 0;
     std::set<long> locks_;
     bool file_lock_ = false;
     bool neterr_ = false;

@@ -475,6 +475,63 @@ TEST_F(CaracTable, OtherInstancesSeeAppendsAndKeyChangesAtTheirNextPositioning) 
     EXPECT_EQ(other.num("EMPRESA"), 3);
 }
 
+// A walk of the order one row at a time, while another instance now and then moves rows' keys
+// (the walker's own row among them) and appends rows, over an index several levels deep: every
+// step lands on the entry that follows (or precedes) the walker's row in the order as it stands.
+// A different key expression written into the shared file by another instance is noticed too.
+TEST_F(CaracTable, SkipsFollowTheOrderWhileAnotherInstanceChangesIt) {
+    std::mt19937 rng(20261213);
+    auto apartado = [&] { return std::string(1, static_cast<char>('A' + rng() % 3)) + "A"; };
+    for (int i = 0; i < 700; ++i) add(static_cast<int>(rng() % 40), apartado());
+    Area& other = *ws.area(4);
+    ASSERT_TRUE(other.use(dbf, "OTHER"));
+    ASSERT_TRUE(other.index_add(ndx));
+    ASSERT_TRUE(other.go_top());
+    for (int step = 0; step < 500; ++step) {
+        std::pair<std::string, uint32_t> here(other.key(), static_cast<uint32_t>(other.recno()));
+        unsigned what = rng() % 8;
+        if (what == 5 || what == 6) {   // a key change, sometimes of the walker's own row
+            long r = what == 6 ? other.recno() : 1 + static_cast<long>(rng() % a().reccount());
+            ASSERT_TRUE(a().go_to(r));
+            ASSERT_TRUE(ws.RECLOCK(0));
+            ASSERT_TRUE(a().put_num("EMPRESA", static_cast<double>(rng() % 40)));
+            a().unlock();
+        } else if (what == 7) {
+            add(static_cast<int>(rng() % 40), apartado());
+        }
+        int dir = rng() % 4 == 0 ? -1 : 1;
+        ASSERT_TRUE(other.skip(dir)) << ws.message();
+        Entries m = model_entries(dbf, kCaracKey);
+        if (dir > 0) {
+            auto it = std::upper_bound(m.begin(), m.end(), here);
+            if (it == m.end()) {
+                ASSERT_TRUE(other.eof()) << "step " << step;
+                ASSERT_TRUE(other.go_top());
+                continue;
+            }
+            ASSERT_EQ(other.recno(), static_cast<long>(it->second)) << "step " << step;
+        } else {
+            auto it = std::lower_bound(m.begin(), m.end(), here);
+            bool first = it == m.begin();
+            ASSERT_EQ(other.bof(), first) << "step " << step;
+            ASSERT_EQ(other.recno(), static_cast<long>(first ? m.front().second : std::prev(it)->second))
+                << "step " << step;
+        }
+    }
+    // Another expression written into the file: the walker's next skip rebuilds the index for its
+    // own expression and still follows its order.
+    ASSERT_TRUE(other.go_top());
+    ASSERT_TRUE(a().index_create(ndx, "APARTADO"));
+    std::pair<std::string, uint32_t> here(other.key(), static_cast<uint32_t>(other.recno()));
+    ASSERT_TRUE(other.skip(1)) << ws.message();
+    EXPECT_EQ(other.index_expr(), kCaracKey);
+    Entries m = model_entries(dbf, kCaracKey);
+    auto it = std::upper_bound(m.begin(), m.end(), here);
+    ASSERT_NE(it, m.end());
+    EXPECT_EQ(other.recno(), static_cast<long>(it->second));
+    EXPECT_EQ(index_entries(other), m);
+}
+
 TEST_F(CaracTable, AppendFromCopiesLiveRowsWhileDeletedAreHidden) {
     std::string src = dir.path("SRC.DBF");
     {

@@ -641,43 +641,43 @@ bool Area::writable_row() {
     return true;
 }
 
-bool Area::put_text(int pos, std::string_view s) {
+// One field write into the record buffer: refused at end-of-table, without the lock, for a field
+// that does not exist, or when the value does not fit (the row is then unchanged).
+template <class Encode>
+bool Area::put_field(int pos, Encode&& encode) {
     if (!writable_row()) return false;
     if (!field(pos)) return fail(Err::NoField);
-    Err e = dbf_->put_text(row_.data(), pos - 1, s);
+    Err e = encode(row_.data(), pos - 1);
     if (e != Err::None) return fail(e, field(pos)->name + ": " + err_name(e));
     dirty_ = true;
     return ok();
 }
-bool Area::put_text(std::string_view name, std::string_view s) {
+
+template <class Put>
+bool Area::put_named(std::string_view name, Put&& put) {
     int p = pos_of(name);
-    return p ? put_text(p, s) : (must_be_open() && fail(Err::NoField, "no field " + std::string(name)));
+    return p ? put(p) : (must_be_open() && fail(Err::NoField, "no field " + std::string(name)));
+}
+
+bool Area::put_text(int pos, std::string_view s) {
+    return put_field(pos, [&](char* row, int f) { return dbf_->put_text(row, f, s); });
+}
+bool Area::put_text(std::string_view name, std::string_view s) {
+    return put_named(name, [&](int p) { return put_text(p, s); });
 }
 
 bool Area::put_num(int pos, double v) {
-    if (!writable_row()) return false;
-    if (!field(pos)) return fail(Err::NoField);
-    Err e = dbf_->put_number(row_.data(), pos - 1, v);
-    if (e != Err::None) return fail(e, field(pos)->name + ": " + err_name(e));
-    dirty_ = true;
-    return ok();
+    return put_field(pos, [&](char* row, int f) { return dbf_->put_number(row, f, v); });
 }
 bool Area::put_num(std::string_view name, double v) {
-    int p = pos_of(name);
-    return p ? put_num(p, v) : (must_be_open() && fail(Err::NoField, "no field " + std::string(name)));
+    return put_named(name, [&](int p) { return put_num(p, v); });
 }
 
 bool Area::put_date(int pos, long jd) {
-    if (!writable_row()) return false;
-    if (!field(pos)) return fail(Err::NoField);
-    Err e = dbf_->put_date(row_.data(), pos - 1, jd);
-    if (e != Err::None) return fail(e, field(pos)->name + ": " + err_name(e));
-    dirty_ = true;
-    return ok();
+    return put_field(pos, [&](char* row, int f) { return dbf_->put_date(row, f, jd); });
 }
 bool Area::put_date(std::string_view name, long jd) {
-    int p = pos_of(name);
-    return p ? put_date(p, jd) : (must_be_open() && fail(Err::NoField, "no field " + std::string(name)));
+    return put_named(name, [&](int p) { return put_date(p, jd); });
 }
 
 std::string Area::key() const {

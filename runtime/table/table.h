@@ -193,6 +193,8 @@ private:
     bool reread_current();
     std::string row_key(const char* row) const;
     template <class F> bool with_read(F&& f);
+    template <class Encode> bool put_field(int pos, Encode&& encode);
+    template <class Put> bool put_named(std::string_view name, Put&& put);
     bool seek_key(const char* key, size_t n, bool prefix);
     bool scan_forward(Cursor& c, long n, bool skip_current);
     bool scan_back(Cursor& c, long n);

@@ -575,6 +575,13 @@ int Area::field_pos(std::string_view name) const { return dbf_ ? dbf_->field_ind
 
 int Area::pos_of(std::string_view name) const { return field_pos(name); }
 
+// The position of a field read by name; 0, with the reason recorded, when there is none.
+int Area::read_pos(std::string_view name) const {
+    int p = pos_of(name);
+    if (!p) const_cast<Area*>(this)->fail(dbf_ ? Err::NoField : Err::NotOpen, "no field " + std::string(name));
+    return p;
+}
+
 std::string Area::text(int pos) const {
     if (!field(pos)) {
         const_cast<Area*>(this)->fail(dbf_ ? Err::NoField : Err::NotOpen);
@@ -583,12 +590,8 @@ std::string Area::text(int pos) const {
     return std::string(dbf_->text(row_.data(), pos - 1));
 }
 std::string Area::text(std::string_view name) const {
-    int p = pos_of(name);
-    if (!p) {
-        const_cast<Area*>(this)->fail(dbf_ ? Err::NoField : Err::NotOpen, "no field " + std::string(name));
-        return std::string();
-    }
-    return text(p);
+    int p = read_pos(name);
+    return p ? text(p) : std::string();
 }
 
 double Area::num(int pos) const {
@@ -604,12 +607,8 @@ double Area::num(int pos) const {
     return dbf_->number(row_.data(), pos - 1);
 }
 double Area::num(std::string_view name) const {
-    int p = pos_of(name);
-    if (!p) {
-        const_cast<Area*>(this)->fail(dbf_ ? Err::NoField : Err::NotOpen, "no field " + std::string(name));
-        return 0;
-    }
-    return num(p);
+    int p = read_pos(name);
+    return p ? num(p) : 0;
 }
 
 long Area::date(int pos) const {
@@ -625,12 +624,8 @@ long Area::date(int pos) const {
     return dbf_->date(row_.data(), pos - 1);
 }
 long Area::date(std::string_view name) const {
-    int p = pos_of(name);
-    if (!p) {
-        const_cast<Area*>(this)->fail(dbf_ ? Err::NoField : Err::NotOpen, "no field " + std::string(name));
-        return 0;
-    }
-    return date(p);
+    int p = read_pos(name);
+    return p ? date(p) : 0;
 }
 
 bool Area::writable_row() {

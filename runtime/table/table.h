@@ -206,6 +206,7 @@ private:
     bool locate_from_here();
     bool append_rows(const std::vector<char>& rows, long n);
     int pos_of(std::string_view name) const;
+    int read_pos(std::string_view name) const;
 
     Workspace* ws_;
     int number_;

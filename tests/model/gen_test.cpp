@@ -44,7 +44,13 @@ TEST(Generator, TheSameSeedGivesTheSameFilesApartFromTheUpdateDate) {
         // Bytes 1-3 hold the date of the last update.
         EXPECT_EQ(x.substr(4), y.substr(4)) << t.file;
         EXPECT_EQ(x[0], y[0]);
-        EXPECT_EQ(read_file(a.path(t.index)), read_file(b.path(t.index))) << t.index;
+        // The index files are the same but for their change counter (bytes 480-487), which a new
+        // index file starts from the clock so that no instance mistakes it for the file it replaced.
+        std::string ia = read_file(a.path(t.index)), ib = read_file(b.path(t.index));
+        ASSERT_GT(ia.size(), 488u);
+        ia.replace(480, 8, 8, '\0');
+        ib.replace(480, 8, 8, '\0');
+        EXPECT_EQ(ia, ib) << t.index;
         if (t.area != kTexto.area) {
             EXPECT_NE(x.substr(4), read_file(c.path(t.file)).substr(4)) << t.file;
         }

@@ -23,7 +23,8 @@
 // bank-account row, a special-regime row), as the program leaves them.
 //
 // Determinism: the same options give byte-identical files, except the last-update date in bytes
-// 1-3 of each table header (today's date). Each declarant's content depends only on the seed and
+// 1-3 of each table header (today's date) and the change counter of each index file (bytes
+// 480-487, started from the clock). Each declarant's content depends only on the seed and
 // its number, not on how many declarants are generated.
 #pragma once
 #include <cstdint>

@@ -1061,6 +1061,25 @@ bool Ndx::prev(Cursor& c, bool& before_first) {
     return true;
 }
 
+// After a descent: from the leaf position reached, moves on past every entry still below the
+// bound. Equal keys may continue from earlier leaves; separators may be above their subtree's keys.
+template <class Below>
+bool Ndx::settle(Cursor& c, Below&& below) {
+    Block* leaf = get(c.path.back().first);
+    if (c.path.back().second >= leaf->count) {
+        bool e;
+        if (!next_leaf(c, e)) return false;
+    }
+    for (long guard = 0; !at_end(c); ++guard) {
+        Block* lf = get(c.path.back().first);
+        if (!lf) return false;
+        if (!below(entry_at(lf->data, esize_, c.path.back().second))) break;
+        if (!next(c)) return false;
+        if (guard > static_cast<long>(nentries_) + 1) return mark_damaged();
+    }
+    return !damaged_;
+}
+
 bool Ndx::lower_bound(const char* k, uint32_t r, Cursor& c) {
     c.path.clear();
     uint32_t b = root_;
@@ -1090,20 +1109,7 @@ bool Ndx::lower_bound(const char* k, uint32_t r, Cursor& c) {
         c.path.emplace_back(b, lo);
         b = rd32(entry_at(blk->data, esize_, lo));
     }
-    Block* leaf = get(c.path.back().first);
-    if (c.path.back().second >= leaf->count) {
-        bool e;
-        if (!next_leaf(c, e)) return false;
-    }
-    // Equal keys may continue from earlier leaves; separators may be above their subtree's keys.
-    for (long guard = 0; !at_end(c); ++guard) {
-        Block* lf = get(c.path.back().first);
-        if (!lf) return false;
-        if (!below(entry_at(lf->data, esize_, c.path.back().second))) break;
-        if (!next(c)) return false;
-        if (guard > static_cast<long>(nentries_) + 1) return mark_damaged();
-    }
-    return !damaged_;
+    return settle(c, below);
 }
 
 bool Ndx::lower_bound_prefix(const char* prefix, size_t n, Cursor& c) {
@@ -1125,19 +1131,7 @@ bool Ndx::lower_bound_prefix(const char* prefix, size_t n, Cursor& c) {
         if (blk->leaf) break;
         b = rd32(entry_at(blk->data, esize_, lo));
     }
-    Block* leaf = get(c.path.back().first);
-    if (c.path.back().second >= leaf->count) {
-        bool e;
-        if (!next_leaf(c, e)) return false;
-    }
-    for (long guard = 0; !at_end(c); ++guard) {
-        Block* lf = get(c.path.back().first);
-        if (!lf) return false;
-        if (!below(entry_at(lf->data, esize_, c.path.back().second))) break;
-        if (!next(c)) return false;
-        if (guard > static_cast<long>(nentries_) + 1) return mark_damaged();
-    }
-    return !damaged_;
+    return settle(c, below);
 }
 
 // ---- changes ----

@@ -156,6 +156,7 @@ private:
     bool descend_last(uint32_t b, Cursor& c);
     bool next_leaf(Cursor& c, bool& end);
     bool mark_damaged();
+    template <class Below> bool settle(Cursor& c, Below&& below);
     void drop_cache();
     void new_view();
 

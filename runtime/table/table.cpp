@@ -1005,16 +1005,18 @@ bool Area::lock_file() {
     return reread_current() && ok();
 }
 
-void Area::unlock() {
-    if (!dbf_) return;
-    flush();
+bool Area::unlock() {
+    if (!dbf_) return true;
+    // The pending row write is made before the locks go; its failure is the caller's to report.
+    const bool written = flush();
     if (file_lock_) {
         os::ops().lock(dbf_->fd(), kFileLockStart, 0, os::LockKind::Unlock, false);
         file_lock_ = false;
         locks_.clear();
-        return;
+        return written;
     }
     unlock_rows();
+    return written;
 }
 
 bool Area::commit() {
@@ -1072,8 +1074,10 @@ void Workspace::close_all() {
     for (auto& a : areas_) a->close();
 }
 
-void Workspace::unlock_all() {
-    for (auto& a : areas_) a->unlock();
+bool Workspace::unlock_all() {
+    bool good = true;
+    for (auto& a : areas_) good = a->unlock() && good;
+    return good;
 }
 
 bool Workspace::commit_all() {

@@ -167,7 +167,9 @@ public:
     // end-of-table there is nothing to lock: true.
     bool lock_record();
     bool lock_file();
-    void unlock();   // every lock of this area
+    // Every lock of this area. False when the pending row write failed on the way (the row's
+    // change did not reach the file; the workspace error says why); the locks are released anyway.
+    bool unlock();
     bool file_locked() const { return file_lock_; }
     bool row_locked(long recno) const { return locks_.count(recno) > 0; }
 
@@ -247,7 +249,7 @@ public:
     Area* find(std::string_view alias);  // nullptr when no open area has that alias
 
     void close_all();
-    void unlock_all();
+    bool unlock_all();   // false when a pending row write of any area failed
     bool commit_all();
 
     // The program-wide switch: true (the start-up state) hides deleted rows from positioning,

@@ -39,10 +39,14 @@
 // put_number() returns Err::Overflow and leaves the row as it was. Nothing is truncated, nothing
 // spills into the next field and no asterisks are written as data.
 //
-// CRASH SAFETY. A row is written by one pwrite of its bytes. An append writes the row and the end
-// byte first and raises the count in the header afterwards (set_count), so a process killed at any
-// instant leaves a file whose counted rows are all complete; a row written past the count is
-// ignored by readers and overwritten by the next append.
+// CRASH SAFETY. A row is written by one pwrite of its bytes, but the system may stop a write at a
+// page boundary when the process is killed: every change of rows therefore goes through the
+// journal (journal.cpp), which makes the rows of one save reach the table all or none, whatever
+// the moment of a kill. An append writes the row and the end byte first and raises the count in
+// the header afterwards (set_count), so a counted row is always whole; a row written past the count
+// is ignored by readers and overwritten by the next append. A header that counts more rows than
+// the file holds (a power cut, a network client that died) is opened with the whole rows there
+// are; repair_count() writes that count back.
 #include "runtime/table/dbf.h"
 
 #include "runtime/format/format.h"
@@ -87,7 +91,64 @@ const char* err_name(Err e) {
 
 // ---- numbers ----------------------------------------------------------------------------
 
+namespace {
+
+// Writes the decimal text of m / 10^have with `decimals` places (rounding halves away from zero
+// when decimals < have), right-aligned in `width`. False when it does not fit.
+bool put_scaled(unsigned long long m, int have, bool neg, int width, int decimals, char* out) {
+    static const unsigned long long kPow[] = {1, 10, 100, 1000, 10000, 100000};
+    if (decimals < have) {
+        unsigned long long unit = kPow[have - decimals];
+        unsigned long long q = m / unit, rem = m % unit;
+        if (rem * 2 >= unit) ++q;
+        m = q;
+        have = decimals;
+    }
+    char digits[40];
+    int nd = 0;
+    do {
+        digits[nd++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m);
+    // digits holds the value's digits reversed; `have` of them are decimals.
+    while (nd <= have) digits[nd++] = '0';   // a leading zero before the point
+    const bool zero = [&] {
+        for (int i = 0; i < nd; ++i)
+            if (digits[i] != '0') return false;
+        return true;
+    }();
+    char text[48];
+    int len = 0;
+    if (neg && !zero) text[len++] = '-';
+    for (int i = nd - 1; i >= have; --i) text[len++] = digits[i];
+    if (decimals > 0) {
+        text[len++] = '.';
+        for (int i = have - 1; i >= 0; --i) text[len++] = digits[i];
+        for (int i = have; i < decimals; ++i) text[len++] = '0';
+    }
+    if (len > width) return false;
+    std::memset(out, ' ', width - len);
+    std::memcpy(out + (width - len), text, len);
+    return true;
+}
+
+}  // namespace
+
 bool encode_number(double v, int width, int decimals, char* out) {
+    if (!std::isfinite(v) || width <= 0 || decimals < 0 || decimals > 15) return false;
+    // A whole number of hundredths: v is the double nearest to k / 100 for an integer k of at
+    // most 15 digits. Its 15 significant digits are then exactly those of k / 100 (the double is
+    // within 2^-53 of it, far less than half a unit of the 15th digit), which is what the general
+    // routine would round. k / 100.0 is the correctly rounded quotient, so the test is exact.
+    const double a = std::fabs(v);
+    if (a < 1e13) {
+        const double k = std::nearbyint(a * 100.0);
+        if (k / 100.0 == a) return put_scaled(static_cast<unsigned long long>(k), 2, v < 0, width, decimals, out);
+    }
+    return encode_number_general(v, width, decimals, out);
+}
+
+bool encode_number_general(double v, int width, int decimals, char* out) {
     if (!std::isfinite(v) || width <= 0 || decimals < 0 || decimals > 15) return false;
     // The 15 significant digits of |v| (exact for every value a field of up to 15 digits holds):
     // d.dddddddddddddde+XX. Rounding happens on these decimal digits, halves away from zero.
@@ -325,8 +386,27 @@ bool parse_header(const unsigned char* data, size_t n, long long file_size, Head
 
 // ---- the file ---------------------------------------------------------------------------
 
-Dbf::~Dbf() {
-    if (fd_ >= 0) os::ops().close(fd_);
+Dbf::~Dbf() { close(); }
+
+bool Dbf::close() {
+    bool good = true;
+    if (jfd_ >= 0 && os::ops().close(jfd_) != 0) good = false;
+    jfd_ = -1;
+    if (fd_ >= 0 && os::ops().close(fd_) != 0) good = false;
+    fd_ = -1;
+    return good;
+}
+
+std::string Dbf::journal_path(const std::string& table_path) {
+    size_t slash = table_path.find_last_of('/');
+    size_t dot = table_path.find_last_of('.');
+    std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? table_path.substr(0, dot)
+                                                                                                : table_path;
+    bool lower = false;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        for (size_t i = dot + 1; i < table_path.size(); ++i)
+            if (table_path[i] >= 'a' && table_path[i] <= 'z') lower = true;
+    return base + (lower ? ".jnl" : ".JNL");
 }
 
 std::unique_ptr<Dbf> Dbf::open(const std::string& path, bool writable, Err& err, std::string& msg) {
@@ -334,7 +414,7 @@ std::unique_ptr<Dbf> Dbf::open(const std::string& path, bool writable, Err& err,
     t->path_ = path;
     int fd = -1;
     if (writable) {
-        fd = os::ops().open(path.c_str(), O_RDWR, 0);
+        fd = os::ops().open(path.c_str(), O_RDWR | O_NOFOLLOW, 0);
         if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
             fd = os::ops().open(path.c_str(), O_RDONLY, 0);
             t->read_only_ = true;
@@ -345,7 +425,8 @@ std::unique_ptr<Dbf> Dbf::open(const std::string& path, bool writable, Err& err,
     }
     if (fd < 0) {
         err = errno == ENOENT ? Err::Missing : Err::Io;
-        msg = path + ": " + os::last_error_text();
+        if (errno == ELOOP) msg = path + ": a symbolic link, not opened for writing";
+        else msg = path + ": " + os::last_error_text();
         return nullptr;
     }
     t->fd_ = fd;
@@ -379,8 +460,24 @@ std::unique_ptr<Dbf> Dbf::open(const std::string& path, bool writable, Err& err,
         return nullptr;
     }
     std::string why;
-    if (!parse_header(hdr.data(), static_cast<size_t>(got), size, t->h_, err, why)) {
+    if (!parse_header(hdr.data(), static_cast<size_t>(got), -1, t->h_, err, why)) {
         msg = path + ": " + why;
+        return nullptr;
+    }
+    if (size < t->h_.header_length) {
+        err = Err::Truncated;
+        msg = path + ": file shorter than its header";
+        return nullptr;
+    }
+    const long whole = static_cast<long>((static_cast<long long>(size) - t->h_.header_length) / t->h_.record_length);
+    if (whole < t->h_.count) {
+        t->missing_ = t->h_.count - whole;
+        t->h_.count = whole;
+    }
+    t->network_ = os::ops().is_network(fd);
+    if (!t->read_only_ && !t->open_journal()) {
+        err = Err::Io;
+        msg = t->jpath_ + ": " + os::last_error_text();
         return nullptr;
     }
     err = Err::None;
@@ -443,7 +540,8 @@ bool Dbf::create(const std::string& path, const std::vector<FieldDef>& defs, Err
     hdr.push_back(0x1A);
 
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    int fd = os::ops().open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+    os::ops().unlink(tmp.c_str());
+    int fd = os::ops().open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd < 0) {
         err = Err::Io;
         msg = tmp + ": " + os::last_error_text();
@@ -465,6 +563,8 @@ bool Dbf::create(const std::string& path, const std::vector<FieldDef>& defs, Err
         msg = path + ": " + why;
         return false;
     }
+    // A journal of an earlier table of this name must never be replayed into this one.
+    os::ops().unlink(journal_path(path).c_str());
     err = Err::None;
     return true;
 }
@@ -493,6 +593,35 @@ bool Dbf::refresh_count() {
         return false;
     }
     h_.count = static_cast<long>(c);
+    if (missing_ > 0) {   // a header known to over-count: the whole rows there are
+        off_t size = 0;
+        if (os::ops().fsize(fd_, &size) != 0) return false;
+        long whole = static_cast<long>((static_cast<long long>(size) - h_.header_length) / h_.record_length);
+        if (whole < h_.count) h_.count = whole;
+        else missing_ = 0;
+    }
+    return true;
+}
+
+bool Dbf::repair_count() {
+    if (read_only_) {
+        errno = EBADF;
+        return false;
+    }
+    off_t size = 0;
+    unsigned char b[4];
+    if (!os::read_at(fd_, b, 4, 4) || os::ops().fsize(fd_, &size) != 0) return false;
+    const long counted = static_cast<long>(u32(b) & 0x7FFFFFFFul);
+    const long whole = static_cast<long>((static_cast<long long>(size) - h_.header_length) / h_.record_length);
+    if (whole >= counted) {   // someone else repaired it, or the rows arrived
+        h_.count = counted;
+        missing_ = 0;
+        return true;
+    }
+    const off_t end = h_.header_length + static_cast<off_t>(whole) * h_.record_length;
+    unsigned char eof = 0x1A;
+    if (!os::write_at(fd_, &eof, 1, end) || os::ops().ftruncate(fd_, end + 1) != 0 || !set_count(whole)) return false;
+    missing_ = 0;
     return true;
 }
 
@@ -555,7 +684,27 @@ bool Dbf::zap() {
     return os::ops().ftruncate(fd_, h_.header_length + 1) == 0;
 }
 
-bool Dbf::sync() { return os::ops().fsync(fd_) == 0; }
+bool Dbf::sync() { return os::ops().fsync(fd_) == 0 && (jfd_ < 0 || os::ops().fsync(jfd_) == 0); }
+
+bool Dbf::revalidate() {
+    if (!network_) return true;
+    if (os::ops().lock(fd_, lock_bytes::kSession, 1, os::LockKind::Read, true) != 0) return false;
+    os::ops().lock(fd_, lock_bytes::kSession, 1, os::LockKind::Unlock, false);
+    return true;
+}
+
+bool Dbf::publish() { return !network_ || os::ops().fsync(fd_) == 0; }
+
+const char* Dbf::map_file(size_t& len) const {
+    off_t size = 0;
+    if (os::ops().fsize(fd_, &size) != 0) return nullptr;
+    len = static_cast<size_t>(size);
+    if (static_cast<long long>(len) < h_.header_length + static_cast<long long>(h_.count) * h_.record_length)
+        return nullptr;
+    return static_cast<const char*>(os::ops().map(fd_, len));
+}
+
+void Dbf::unmap_file(const char* p, size_t len) const { os::ops().unmap(p, len); }
 
 std::string_view Dbf::text(const char* row, int field) const {
     const Field& f = h_.fields[field];

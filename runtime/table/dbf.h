@@ -61,7 +61,11 @@ struct Field {
 // Writes v into `out` (exactly `width` bytes): rounded to `decimals` places, halves away from
 // zero on the decimal value (1.005 -> "1.01"), right-aligned, "." as the point, "-" for negatives.
 // Returns false and leaves `out` untouched when the number does not fit or is not finite.
+// A value that is a whole number of hundredths (every amount rounded to two decimals) takes an
+// exact integer path; any other value the general routine below, with the same result.
 bool encode_number(double v, int width, int decimals, char* out);
+// The general routine: the 15 significant digits of the value, rounded on those decimal digits.
+bool encode_number_general(double v, int width, int decimals, char* out);
 // Reads a numeric field's bytes: blanks -> 0; digits with an optional sign and point; a field
 // that holds no number (such as the asterisks some writers leave for an overflow) reads as 0.
 double decode_number(const char* p, int width);
@@ -89,7 +93,29 @@ struct Header {
 bool parse_header(const unsigned char* data, size_t n, long long file_size, Header& h, Err& err,
                   std::string& why);
 
-// ---- the file -----------------------------------------------------------------------------
+// ---- locks in the table file ----
+// Byte-range locks on the table file (open-file-description locks, see os.h), far beyond any real
+// table size so that they never cover data. The same for every instance of the program.
+namespace lock_bytes {
+inline constexpr long long kSession = 999999997;   // network shares: taken and dropped shared at the
+                                                   // start of a read session (revalidates the cache)
+inline constexpr long long kJournal = 999999998;   // the journal lock (journal.cpp), exclusive
+inline constexpr long long kOpen = 999999999;      // open mode: shared by every shared opener,
+                                                   // exclusive for an exclusive one
+inline constexpr long long kAppend = 1000000000;   // append lock: held while rows are being added
+inline long long row(long recno) { return kAppend + recno; }   // lock of row n (exclusive)
+inline constexpr long long kFileStart = 1000000001;   // file lock: from here to the end (exclusive)
+}  // namespace lock_bytes
+
+// ---- the file ----------------------------------------------------------------------------
+
+// A row image for Dbf::write_rows(): the row `recno` gets `image`; `append` marks a row past the
+// count, which the write counts.
+struct RowImage {
+    long recno = 0;
+    bool append = false;
+    const char* image = nullptr;
+};
 
 class Dbf {
 public:
@@ -98,16 +124,23 @@ public:
     Dbf& operator=(const Dbf&) = delete;
 
     // Opens an existing table. writable = false opens it read-only; writable = true falls back to
-    // read-only (and read_only() true) when the file cannot be written.
+    // read-only (and read_only() true) when the file cannot be written. A writable open does not
+    // follow a symbolic link as the last part of the path, and opens (creating it when missing)
+    // the table's journal. A header that counts more rows than the file holds is read with the
+    // whole rows the file has: missing_rows() tells how many were lost.
     static std::unique_ptr<Dbf> open(const std::string& path, bool writable, Err& err, std::string& msg);
     // Writes a new empty table (version 0x03, today's date, code page 850 mark) under a temporary
-    // name and renames it over `path`.
+    // name and renames it over `path`; a journal left by an earlier table of that name is removed.
     static bool create(const std::string& path, const std::vector<FieldDef>& fields, Err& err,
                        std::string& msg);
+    // The journal file of a table: its name with the extension ".JNL" (".jnl" when the table's own
+    // extension is in lower case).
+    static std::string journal_path(const std::string& table_path);
 
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
     bool read_only() const { return read_only_; }
+    bool network() const { return network_; }
     const Header& header() const { return h_; }
     const std::vector<Field>& fields() const { return h_.fields; }
     int record_length() const { return h_.record_length; }
@@ -117,12 +150,17 @@ public:
     // Row count as last read; refresh_count() reads it again from the file (other instances append).
     long count() const { return h_.count; }
     bool refresh_count();
+    // Rows the header counted beyond the end of the file when it was opened (0 normally).
+    long missing_rows() const { return missing_; }
+    // Lowers the header's count to the whole rows the file holds and cuts a partial row off (the
+    // caller holds the append lock). False on a write error.
+    bool repair_count();
 
     void blank_row(char* row) const;   // a live row of blanks
     bool read_row(long recno, char* row) const;
     // Reads rows first..first+n-1 into buf (n * record_length bytes).
     bool read_rows(long first, long n, char* buf) const;
-    // One pwrite of the whole row.
+    // One pwrite of the whole row (not journaled: see write_rows()).
     bool write_row(long recno, const char* row);
     // Writes `row` at position recno followed by the end-of-file byte, in one pwrite, without
     // counting it: the caller raises the count afterwards with set_count().
@@ -134,6 +172,46 @@ public:
     // Removes every row: count 0, file cut to the header and the end byte.
     bool zap();
     bool sync();
+    // Closes the file (and the journal); false when the system reported an error on closing (a
+    // network file system reports there a write it could not make).
+    bool close();
+
+    // ---- network shares ----
+    // At the start of a read session: on a network share, a shared lock taken and dropped on the
+    // table file, which makes the client drop what it cached of the file. Nothing elsewhere.
+    bool revalidate();
+    // Before an index that points at new rows is published: on a network share the rows are
+    // synced to the server first. Nothing elsewhere.
+    bool publish();
+
+    // ---- the journal (journal.cpp) ----
+    // Writes rows as one step that survives a kill at any byte: the images go to the journal
+    // first, then to their rows (appended rows with the end byte and the new count). The caller
+    // holds the journal lock (lock_journal) and has recovered any journal left before
+    // (recover_locked). The journal stays hot until journal_done().
+    bool journal_rows(const std::vector<RowImage>& rows);
+    bool apply_rows(const std::vector<RowImage>& rows);
+    bool journal_done();
+    // The journal lock, waited for (a commit holds it for the length of a few writes).
+    bool lock_journal();
+    void unlock_journal();
+    // True when the journal holds rows not known to have reached the table (a cheap read of its
+    // state word). A live writer's journal is hot too; only recover_locked() can tell them apart.
+    bool journal_hot() const;
+    // Under the journal lock: a hot journal whose writer has gone (nobody else can hold the lock
+    // while a writer lives) is replayed: rows written, the count raised for appended rows, the
+    // journal marked done. `replayed` tells whether rows were written. A journal that does not
+    // check out (cut short, another table's) is dropped.
+    bool recover_locked(bool& replayed);
+    // lock_journal + recover_locked + unlock_journal.
+    bool recover(bool& replayed);
+    bool has_journal() const { return jfd_ >= 0; }
+
+    // ---- bulk reading ----
+    // A read-only mapping of the whole file, or nullptr (the caller reads the bytes instead).
+    // Rows start at map + header_length. Released with unmap_file().
+    const char* map_file(size_t& len) const;
+    void unmap_file(const char* p, size_t len) const;
 
     // Field codecs on a row buffer.
     std::string_view text(const char* row, int field) const;
@@ -147,9 +225,13 @@ public:
 
 private:
     Dbf() = default;
+    bool open_journal();
     int fd_ = -1;
+    int jfd_ = -1;
     bool read_only_ = false;
-    std::string path_;
+    bool network_ = false;
+    long missing_ = 0;
+    std::string path_, jpath_;
     Header h_;
 };
 

@@ -22,7 +22,10 @@
 //     496   4  state: 0 complete; 1 being changed or rebuilt. A process that dies in the middle of
 //              a change leaves 1 behind, and the next session rebuilds the index.
 //     500   4  record length of the table the index was built for
-//     504   8  reserved, 0
+//     504   8  verified mark: 0, or the hash of the tree as it was when last known sound (walked and
+//              checked, or built by a rebuild): the XOR over blocks 1.. of a hash of each block
+//              and its number, XOR a hash of the root, block count, free list head and entry
+//              count. Every change the store completes keeps it up to date.
 //
 //   Blocks 1..: B-tree nodes.
 //     0     4  n, the number of keys in the node
@@ -52,11 +55,21 @@
 // key expression and this record length, and holding as many entries as the table has rows. If
 // not, the index is rebuilt in place before use, under the exclusive lock; a rebuild starts by
 // setting the state to 1, so a rebuild cut short is itself rebuilt by the next session, and never
-// leaves a file that looks complete. When a file is opened, its whole tree is walked once and
-// checked (block structure, order, counts, record numbers). A traversal that meets a block that
+// leaves a file that looks complete. A rebuild first replays the table's journal (journal.cpp), so
+// that it never reads rows a save left half written. When a file is opened, its whole tree is
+// walked once and checked (block structure, order, counts, record numbers) unless its blocks hash
+// to the verified mark: then nothing but the store's own completed changes touched it since it
+// was last known sound, and reading it once is enough. A damaged block, a foreign writer (no magic,
+// no mark), a writer that predates the mark (it writes 0 there) all lead to the walk, and what
+// does not hold up is rebuilt; an interrupted change leaves the state at 1 (rebuilt). A traversal that meets a block that
 // cannot be right marks the index damaged and the caller repairs it (rebuild) and retries.
 // The store never replaces an index file by another inode: instances that hold it open keep
-// seeing the same file.
+// seeing the same file, except the previous-year import, which replaces the tables and indexes
+// while it holds them exclusively.
+//
+// NETWORK SHARES. Each read session begins with the table's revalidation (Dbf::revalidate), so a
+// network client that sees a new index header also sees the rows it points at; an appender syncs
+// its rows (Dbf::publish) before it writes the header that makes them reachable.
 #include "runtime/table/ndx.h"
 
 #include "runtime/table/os.h"
@@ -77,6 +90,7 @@ namespace {
 constexpr char kMagic[8] = {'T', 'L', 'V', 'N', 'D', 'X', '1', '\0'};
 constexpr char kFreeMark[8] = {'T', 'L', 'V', 'F', 'R', 'E', 'E', '\0'};
 constexpr off_t kIndexLock = 1000000000;
+constexpr size_t kRebuildChunk = 256 << 10;   // bytes of rows read at a time when no mapping is had
 constexpr int kMaxDepth = 40;
 
 uint32_t rd32(const unsigned char* p) {
@@ -92,6 +106,29 @@ void wr64(unsigned char* p, uint64_t v) {
     wr32(p + 4, static_cast<uint32_t>(v >> 32));
 }
 unsigned rd16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+
+// The hash of block b's bytes for the verified mark.
+uint64_t block_hash(uint32_t b, const unsigned char* data) {
+    uint64_t h = 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(b) + 1);
+    for (int i = 0; i < 512; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, data + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    h ^= h >> 29;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 32);
+}
+
+uint64_t header_hash(uint32_t root, uint32_t total, uint32_t free_head, uint32_t entries) {
+    unsigned char b[512] = {};
+    wr32(b, root);
+    wr32(b + 4, total);
+    wr32(b + 8, free_head);
+    wr32(b + 12, entries);
+    return block_hash(0, b);
+}
 void wr16(unsigned char* p, unsigned v) {
     p[0] = v & 0xFF;
     p[1] = (v >> 8) & 0xFF;
@@ -354,8 +391,13 @@ int KeyExpr::compare(const char* a, const char* b) const {
 
 // ---- the index file ----
 
-Ndx::~Ndx() {
-    if (fd_ >= 0) os::ops().close(fd_);
+Ndx::~Ndx() { close(); }
+
+bool Ndx::close() {
+    unlock();
+    bool good = fd_ < 0 || os::ops().close(fd_) == 0;
+    fd_ = -1;
+    return good;
 }
 
 void Ndx::setup_geometry() {
@@ -420,8 +462,9 @@ std::unique_ptr<Ndx> Ndx::open(const std::string& path, Dbf& dbf, const std::str
         err = Err::None;
         return x;
     }
-    // Check the whole tree once (unless this open just built it); a tree that does not hold up is
-    // rebuilt.
+    // Check the whole tree once, unless this open just built it or its header says it is known
+    // sound; a tree that does not hold up is rebuilt. A tree found sound gets the mark, when the
+    // file can be written.
     for (int attempt = 0; attempt < 2; ++attempt) {
         x->built_ = false;
         if (!x->begin_read()) {
@@ -429,9 +472,13 @@ std::unique_ptr<Ndx> Ndx::open(const std::string& path, Dbf& dbf, const std::str
             msg = path + ": index unusable and not rebuilt: " + os::last_error_text();
             return nullptr;
         }
-        bool sound = x->built_ || x->verify(why);
+        uint64_t now = 0;
+        bool loaded = !x->built_ && x->load_all(now);
+        bool known = x->built_ || (loaded && x->known_ && now == x->blocks_hash_);
+        bool sound = known || x->verify(why);
         x->end_read();
         if (sound) {
+            if (!known && loaded) x->mark_verified(now);
             err = Err::None;
             return x;
         }
@@ -444,11 +491,30 @@ std::unique_ptr<Ndx> Ndx::open(const std::string& path, Dbf& dbf, const std::str
 }
 
 bool Ndx::lock(bool exclusive) {
-    if (os::ops().lock(fd_, kIndexLock, 1, exclusive ? os::LockKind::Write : os::LockKind::Read, true) != 0)
+    if (!os::wait_lock(fd_, kIndexLock, 1, exclusive ? os::LockKind::Write : os::LockKind::Read,
+                       "ESPERANDO A OTRO PUESTO: " + os::base_name(path_) + " EN USO . . ."))
         return false;
     locked_ = true;
     return true;
 }
+
+// Sets the verified mark for the blocks walked, under the exclusive lock, when nothing changed
+// since. Only an optimisation of later openings: a failure is of no consequence.
+void Ndx::mark_verified(uint64_t blocks_hash) {
+    const uint64_t seen = counter_;
+    if (os::ops().lock(fd_, kIndexLock, 1, os::LockKind::Write, false) != 0) return;
+    locked_ = true;
+    bool usable = false;
+    std::string why;
+    if (read_header(usable, why, true) && usable && counter_ == seen) {
+        known_ = true;
+        blocks_hash_ = blocks_hash;
+        write_header(0);
+    }
+    unlock();
+}
+
+uint64_t Ndx::mark() const { return known_ ? blocks_hash_ ^ header_hash(root_, total_, free_, nentries_) : 0; }
 
 void Ndx::unlock() {
     if (locked_) os::ops().lock(fd_, kIndexLock, 1, os::LockKind::Unlock, false);
@@ -471,6 +537,9 @@ bool Ndx::read_header(bool& usable, std::string& why, bool count_always) {
     nentries_ = rd32(h + 488);
     free_ = rd32(h + 492);
     state_ = rd32(h + 496);
+    const uint64_t m = rd64(h + 504);
+    known_ = m != 0;
+    blocks_hash_ = m ^ header_hash(root_, total_, free_, nentries_);
     // The table's row count matters when the index moved: rows are added to both under the
     // exclusive lock, so an unchanged counter means the count read last time still holds.
     if ((count_always || counter_ != cache_counter_) && !dbf_->refresh_count()) return false;
@@ -515,6 +584,7 @@ bool Ndx::write_header(uint32_t state) {
     wr32(h + 492, free_);
     wr32(h + 496, state);
     wr32(h + 500, static_cast<uint32_t>(dbf_->record_length()));
+    wr64(h + 504, mark());
     if (!os::write_at(fd_, h, kBlock, 0)) return false;
     state_ = state;
     return true;
@@ -524,6 +594,10 @@ bool Ndx::begin_read() {
     damaged_ = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!lock(false)) return false;
+        if (!dbf_->revalidate()) {
+            unlock();
+            return false;
+        }
         bool usable = false;
         std::string why;
         if (!read_header(usable, why, false)) {
@@ -544,6 +618,13 @@ bool Ndx::begin_read() {
 }
 
 void Ndx::end_read() { unlock(); }
+
+bool Ndx::unchanged() {
+    if (dbf_->network() || cache_counter_ == ~0ull) return false;
+    unsigned char h[20];
+    if (!os::read_at(fd_, h, sizeof h, 480)) return false;
+    return rd64(h) == cache_counter_ && rd32(h + 16) == 0;
+}
 
 bool Ndx::sync() { return os::ops().fsync(fd_) == 0; }
 
@@ -595,6 +676,7 @@ bool Ndx::begin_write() {
         drop_cache();
         cache_counter_ = counter_;
     }
+    session_total_ = total_;
     if (!write_header(1)) {
         abandon_write();
         return false;
@@ -603,10 +685,29 @@ bool Ndx::begin_write() {
 }
 
 bool Ndx::end_write() {
+    // Rows reach the file (the server, on a network share) before the index that points at them.
+    if (!dbf_->publish()) return false;
     std::vector<uint32_t> dirty;
     for (auto& [b, blk] : cache_)
         if (blk->dirty) dirty.push_back(b);
     std::sort(dirty.begin(), dirty.end());
+    // The verified mark follows the blocks: each changed block's old hash out, its new hash in.
+    if (known_) {
+        for (uint32_t b : dirty) {
+            Block& blk = *cache_[b];
+            uint64_t old = 0;
+            if (blk.on_disk) {
+                old = blk.disk_hash;
+            } else if (b < session_total_) {
+                unsigned char raw[kBlock];
+                if (!os::read_at(fd_, raw, kBlock, static_cast<off_t>(b) * kBlock)) return false;
+                old = block_hash(b, raw);
+            }
+            blk.disk_hash = block_hash(b, blk.data);
+            blk.on_disk = true;
+            blocks_hash_ ^= old ^ blk.disk_hash;
+        }
+    }
     std::vector<unsigned char> run;
     for (size_t i = 0; i < dirty.size();) {
         size_t j = i;
@@ -688,6 +789,9 @@ bool Ndx::rebuild() {
     if (!write_header(1)) return false;
     drop_cache();
     built_ = true;
+    // Rows a save left half written are written again first, and the count read after that.
+    bool replayed = false;
+    if (!dbf_->recover(replayed) || !dbf_->refresh_count()) return false;
 
     RebuildScratch& w = t_scratch;
     const long n = dbf_->count();
@@ -698,17 +802,27 @@ bool Ndx::rebuild() {
     w.items.resize(static_cast<size_t>(n));
     if (tail) w.keys.resize(static_cast<size_t>(n) * klen);
     {
-        long chunk = std::max<long>(1, (256 << 10) / reclen);
-        w.rows.resize(static_cast<size_t>(chunk) * reclen);
         unsigned char key[Ndx::kMaxKey];
-        for (long first = 1; first <= n; first += chunk) {
-            long k = std::min(chunk, n - first + 1);
-            if (!dbf_->read_rows(first, k, w.rows.data())) return false;
-            for (long i = 0; i < k; ++i) {
-                size_t row = static_cast<size_t>(first - 1 + i);
-                unsigned char* kb = tail ? reinterpret_cast<unsigned char*>(w.keys.data()) + row * klen : key;
-                expr_.eval(*dbf_, w.rows.data() + static_cast<size_t>(i) * reclen, reinterpret_cast<char*>(kb));
-                w.items[row] = {pack_key(kb, klen, numeric), static_cast<uint32_t>(row)};
+        auto take = [&](long row, const char* bytes) {
+            unsigned char* kb = tail ? reinterpret_cast<unsigned char*>(w.keys.data()) + static_cast<size_t>(row) * klen : key;
+            expr_.eval(*dbf_, bytes, reinterpret_cast<char*>(kb));
+            w.items[static_cast<size_t>(row)] = {pack_key(kb, klen, numeric), static_cast<uint32_t>(row)};
+        };
+        // The keys straight from a mapping of the table when the system gives one; otherwise the
+        // rows are read in chunks.
+        size_t mlen = 0;
+        const char* map = n > 0 ? dbf_->map_file(mlen) : nullptr;
+        if (map) {
+            const char* rows = map + dbf_->header().header_length;
+            for (long i = 0; i < n; ++i) take(i, rows + static_cast<size_t>(i) * reclen);
+            dbf_->unmap_file(map, mlen);
+        } else {
+            long chunk = std::max<long>(1, static_cast<long>(kRebuildChunk) / reclen);
+            w.rows.resize(static_cast<size_t>(chunk) * reclen);
+            for (long first = 1; first <= n; first += chunk) {
+                long k = std::min(chunk, n - first + 1);
+                if (!dbf_->read_rows(first, k, w.rows.data())) return false;
+                for (long i = 0; i < k; ++i) take(first - 1 + i, w.rows.data() + static_cast<size_t>(i) * reclen);
             }
         }
     }
@@ -808,6 +922,10 @@ bool Ndx::rebuild() {
     total_ = next_block;
     free_ = 0;
     nentries_ = static_cast<uint32_t>(n);
+    // Built here: sound by construction.
+    known_ = true;
+    blocks_hash_ = 0;
+    for (uint32_t b = 1; b < next_block; ++b) blocks_hash_ ^= block_hash(b, at(b));
     // Scratch memory beyond what an ordinary table needs is given back.
     if (w.items.capacity() > (1u << 20)) w = RebuildScratch{};
     return true;   // blocks are read again when used
@@ -862,11 +980,17 @@ Ndx::Block* Ndx::get(uint32_t b) {
     }
     auto it = cache_.find(b);
     if (it != cache_.end()) return it->second.get();
+    if (cache_only_) {
+        missed_ = true;
+        return nullptr;
+    }
     auto blk = std::make_unique<Block>();
     if (!os::read_at(fd_, blk->data, kBlock, static_cast<off_t>(b) * kBlock) || !check_block(b, *blk)) {
         mark_damaged();
         return nullptr;
     }
+    blk->on_disk = true;
+    blk->disk_hash = block_hash(b, blk->data);
     Block* p = blk.get();
     cache_[b] = std::move(blk);
     return p;
@@ -1001,6 +1125,16 @@ const char* Ndx::key(const Cursor& c) {
 uint32_t Ndx::recno(const Cursor& c) {
     Block* leaf = get(c.path.back().first);
     return rd32(entry_at(leaf->data, esize_, c.path.back().second) + 4);
+}
+
+int Ndx::leaf_recnos(const Cursor& c, uint32_t* out, int max) {
+    if (c.path.empty()) return 0;
+    Block* leaf = get(c.path.back().first);
+    if (!leaf) return 0;
+    int n = 0;
+    for (int s = c.path.back().second; s < leaf->count && n < max; ++s)
+        out[n++] = rd32(entry_at(leaf->data, esize_, s) + 4);
+    return n;
 }
 
 bool Ndx::next_leaf(Cursor& c, bool& at_the_end) {
@@ -1255,23 +1389,34 @@ bool Ndx::entries(std::vector<std::pair<std::string, uint32_t>>& out) {
     return !damaged_;
 }
 
+bool Ndx::load_all(uint64_t& hash) {
+    hash = 0;
+    off_t size = 0;
+    if (os::ops().fsize(fd_, &size) != 0 || static_cast<long long>(size) < static_cast<long long>(total_) * kBlock)
+        return false;
+    if (total_ <= 1) return true;
+    std::vector<unsigned char> all(static_cast<size_t>(total_ - 1) * kBlock);
+    if (!os::read_at(fd_, all.data(), all.size(), kBlock)) return false;
+    for (uint32_t b = 1; b < total_; ++b) {
+        const unsigned char* d = all.data() + static_cast<size_t>(b - 1) * kBlock;
+        const uint64_t h = block_hash(b, d);
+        hash ^= h;
+        if (cache_.count(b)) continue;
+        auto blk = std::make_unique<Block>();
+        std::memcpy(blk->data, d, kBlock);
+        blk->on_disk = true;
+        blk->disk_hash = h;
+        if (check_block(b, *blk)) cache_[b] = std::move(blk);
+    }
+    return true;
+}
+
 bool Ndx::verify(std::string& why) {
     // The file must hold every block the header counts; one read of them all fills the cache.
-    off_t size = 0;
-    if (os::ops().fsize(fd_, &size) != 0 || static_cast<long long>(size) < static_cast<long long>(total_) * kBlock) {
+    uint64_t ignored;
+    if (!load_all(ignored)) {
         why = "file shorter than its blocks";
         return false;
-    }
-    if (total_ > 1) {
-        std::vector<unsigned char> all(static_cast<size_t>(total_ - 1) * kBlock);
-        if (os::read_at(fd_, all.data(), all.size(), kBlock)) {
-            for (uint32_t b = 1; b < total_; ++b) {
-                if (cache_.count(b)) continue;
-                auto blk = std::make_unique<Block>();
-                std::memcpy(blk->data, all.data() + static_cast<size_t>(b - 1) * kBlock, kBlock);
-                if (check_block(b, *blk)) cache_[b] = std::move(blk);
-            }
-        }
     }
     Cursor c;
     if (!first(c)) {

@@ -83,6 +83,8 @@ public:
     bool end_write();
     // Unlocks leaving the mark set: the next session rebuilds the index.
     void abandon_write();
+    // Closes the file; false when the system reported an error on closing.
+    bool close();
     // Inside a write session: rebuilds every entry from the table.
     bool rebuild();
     // Outside any session: takes the exclusive lock and rebuilds (after damage was found).
@@ -109,6 +111,22 @@ public:
     bool prev(Cursor& c, bool& before_first);
     const char* key(const Cursor& c);
     uint32_t recno(const Cursor& c);
+    // The record numbers of up to `max` entries from the cursor's on, within its leaf.
+    int leaf_recnos(const Cursor& c, uint32_t* out, int max);
+
+    // ---- continuing a session without the lock ----
+    // While set, traversals use only blocks already cached (all read under one change counter):
+    // a block not in the cache ends the traversal with missed() set instead of reading it. The
+    // caller then starts a real session. Damage is still noted as damage.
+    void set_cache_only(bool on) {
+        cache_only_ = on;
+        missed_ = false;
+    }
+    bool missed() const { return missed_; }
+    // Without the lock: true when the header shows no change completed or under way since the
+    // blocks were cached (a read of its counter and state). Never on a network share, whose
+    // client may show a stale header: there every positioning takes the lock.
+    bool unchanged();
 
     // ---- changes inside a write session ----
     bool insert(const char* key, uint32_t recno);
@@ -133,6 +151,8 @@ private:
         bool leaf = true;
         int count = 0;
         bool dirty = false;
+        bool on_disk = false;     // disk_hash is the hash of the block as the file holds it
+        uint64_t disk_hash = 0;
     };
     struct Node {
         bool leaf = true;
@@ -142,6 +162,11 @@ private:
 
     bool lock(bool exclusive);
     void unlock();
+    void mark_verified(uint64_t blocks_hash);
+    // Reads every block into the cache (one read) and gives the hash of the blocks as the file
+    // holds them; false when the file does not hold them all.
+    bool load_all(uint64_t& blocks_hash);
+    uint64_t mark() const;
     bool read_header(bool& usable, std::string& why, bool count_always);
     bool write_header(uint32_t state);
     void setup_geometry();
@@ -169,6 +194,14 @@ private:
     // header fields
     uint32_t root_ = 0, total_ = 0, free_ = 0, nentries_ = 0, state_ = 0;
     uint64_t counter_ = 0;
+    // The verified mark: the hash of every block (known_ when the header held a mark), kept up to
+    // date through the store's own changes; session_total_ is the block count when the write
+    // session began (blocks below it were in the file).
+    bool known_ = false;
+    uint64_t blocks_hash_ = 0;
+    uint32_t session_total_ = 0;
+    bool cache_only_ = false;
+    bool missed_ = false;
     bool locked_ = false;
     bool damaged_ = false;
     bool force_rebuild_ = false;   // rebuild whatever the header says

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace tlv::table::os {
@@ -17,6 +19,8 @@ int Ops::open(const char* path, int flags, int mode) {
     return fd;
 }
 
+// close() may report an error that a network file system found while writing back; the caller
+// gets it. It is never retried: the descriptor is gone whatever the result.
 int Ops::close(int fd) { return ::close(fd); }
 
 ssize_t Ops::pread(int fd, void* buf, size_t n, off_t off) { return ::pread(fd, buf, n, off); }
@@ -42,8 +46,8 @@ int Ops::unlink(const char* path) { return ::unlink(path); }
 
 // Open-file-description locks. l_pid must be 0 for the OFD commands. A blocking request
 // (F_OFD_SETLKW) is restarted after a signal. The kernel does not detect deadlocks between OFD
-// locks: the store only ever waits for its short index lock, and never while it holds another
-// lock that a waiter could be holding up.
+// locks: the store waits only in the order append lock, index lock, journal lock, and never for a
+// row or file lock while it holds one of those.
 int Ops::lock(int fd, off_t start, off_t len, LockKind kind, bool wait) {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
@@ -54,7 +58,7 @@ int Ops::lock(int fd, off_t start, off_t len, LockKind kind, bool wait) {
     fl.l_pid = 0;
     int r;
     do r = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
-    while (r < 0 && errno == EINTR && wait);
+    while (r < 0 && errno == EINTR);
     return r;
 }
 
@@ -67,9 +71,47 @@ void Ops::sleep(double seconds) {
     }
 }
 
+// The magic numbers of the network file systems whose clients keep a cache of their own.
+bool Ops::is_network(int fd) {
+    struct statfs s;
+    if (::fstatfs(fd, &s) != 0) return false;
+    switch (static_cast<unsigned long>(s.f_type)) {
+    case 0x6969:       // NFS
+    case 0x517B:       // SMB
+    case 0xFF534D42:   // CIFS
+    case 0xFE534D42:   // SMB2
+    case 0x01021997:   // 9P
+    case 0x00C36400:   // Ceph
+    case 0x0BD00BD0:   // Lustre
+    case 0x5346414F:   // AFS
+    case 0x73757245:   // Coda
+        return true;
+    default: return false;
+    }
+}
+
+const void* Ops::map(int fd, size_t len) {
+    if (len == 0) return nullptr;
+    void* p = ::mmap(nullptr, len, PROT_READ, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) return nullptr;
+    ::madvise(p, len, MADV_SEQUENTIAL);
+    return p;
+}
+
+void Ops::unmap(const void* p, size_t len) {
+    if (p) ::munmap(const_cast<void*>(p), len);
+}
+
+double Ops::now() {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 namespace {
 Ops g_real;
 Ops* g_ops = &g_real;
+WaitNotice g_notice;
 }  // namespace
 
 Ops& ops() { return *g_ops; }
@@ -121,5 +163,39 @@ ssize_t read_some_at(int fd, void* buf, size_t n, off_t off) {
 }
 
 std::string last_error_text() { return std::strerror(errno); }
+
+void set_wait_notice(WaitNotice n) { g_notice = std::move(n); }
+
+void wait_notice(const std::string& what) {
+    if (g_notice) g_notice(what);
+}
+
+bool wait_lock(int fd, off_t start, off_t len, LockKind kind, const std::string& what) {
+    if (ops().lock(fd, start, len, kind, false) == 0) return true;
+    if (errno != EAGAIN && errno != EACCES) return false;
+    const double t0 = ops().now();
+    double pause = 0.0001;
+    bool told = false;
+    for (;;) {
+        ops().sleep(pause);
+        if (pause < 0.02) pause *= 2;
+        if (ops().lock(fd, start, len, kind, false) == 0) break;
+        if (errno != EAGAIN && errno != EACCES) {
+            if (told) wait_notice("");
+            return false;
+        }
+        if (!told && ops().now() - t0 >= kNoticeAfter) {
+            told = true;
+            wait_notice(what);
+        }
+    }
+    if (told) wait_notice("");
+    return true;
+}
+
+std::string base_name(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 }  // namespace tlv::table::os

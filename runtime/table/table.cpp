@@ -1,32 +1,36 @@
-// Work areas, positioning, record buffer, locks.
+// Work areas, positioning, record buffer, locks, saves.
 //
-// LOCKS. Open-file-description byte-range locks on the table file (see os.h), the same for every
-// instance. The offsets lie far beyond any real table size, so they never cover data:
+// LOCKS. Open-file-description byte-range locks on the table file (see os.h and the offsets in
+// dbf.h, lock_bytes), the same for every instance. The offsets lie far beyond any real table size,
+// so they never cover data:
+//     999,999,997                 session byte (network shares only, see Dbf::revalidate)
+//     999,999,998                 journal lock (journal.cpp), held for the length of one save
 //     999,999,999                 open mode: every shared opener holds it shared, an exclusive
 //                                 opener holds it exclusively; both are tried once, without waiting,
 //                                 so a shared open fails while the table is held exclusively and an
 //                                 exclusive open fails while anybody has it open.
-//     1,000,000,000               append lock, held while a row is being added
+//     1,000,000,000               append lock, held from an append until its row is written
 //     1,000,000,000 + n           lock of row n (exclusive)
-//     1,000,000,001 to the end    file lock (exclusive): conflicts with every row lock
+//     1,000,000,001 to the end    file lock (exclusive): conflicts with every row lock, so an
+//                                 append, which locks its new row first, waits for it
 //   Row and file locks are tried once (no waiting); waiting is the business of RECLOCK and ADDREC.
 //   An index has its own lock inside the index file (ndx.cpp), held only for the length of one
 //   operation. Locks belong to the area's open file: closing the area, or the death of the process,
-//   releases them.
+//   releases them. Waits happen only in the order append lock, index lock, journal lock.
 //
 // RECORD BUFFER. Each area reads the current row into a buffer when it positions. Field writes
-// change the buffer; the buffer reaches the file as one write of the whole row before the area
-// positions again, changes or releases a lock, appends, commits or closes. A write whose key
-// differs from the row's key in the index moves the entry within the same exclusive index session
-// as the row write, so index and table never disagree for another instance, and a later skip moves
-// from the row's new place.
+// change the buffer; the buffer reaches the file before the area positions again, changes or
+// releases a lock, appends, commits or closes: as one save through the journal, together with the
+// index change when the row's key moved, inside one exclusive index session, so index and table
+// never disagree for another instance, and a later skip moves from the row's new place.
 //
-// COHERENCE. Every positioning reads the row it lands on (and every row it passes over) from the
-// file. With an index it also reads the index header under the index lock: a moved change counter
-// drops the cached blocks and reads the table's row count again. In record-number order the row
-// count is read again when the position goes past the last row known (rows are only ever added
-// while a table is shared). So an instance sees the rows and key changes that other instances
-// completed before its positioning.
+// COHERENCE. A read session (seek, go top/bottom, a skip that cannot continue the last session)
+// reads the index header under the index lock: a moved change counter drops the cached blocks and
+// reads the table's row count again; on a network share the table's cache is revalidated too. The
+// skips after a positioning continue its session while this area has not changed the index and the
+// blocks they need are cached; rows are read in runs of consecutive record numbers, a leaf's rows
+// together, in record order a chunk at a time. So an instance sees the rows and key changes that
+// other instances completed before its last session began; a scan never sees a half-written save.
 //
 // DELETED ROWS. While the workspace hides them, positioning, seek, locate, eval and copy_to pass
 // over rows flagged deleted; go_to still lands on them. They always stay in the index.
@@ -45,12 +49,13 @@ namespace tlv::table {
 
 namespace {
 
-constexpr off_t kLockBase = 1000000000;
-constexpr off_t kOpenByte = kLockBase - 1;
-constexpr off_t kAppendByte = kLockBase;
-constexpr off_t kFileLockStart = kLockBase + 1;
-inline off_t record_byte(long r) { return kLockBase + r; }
-constexpr long kBatch = 1024;   // rows per write in bulk copies
+constexpr off_t kOpenByte = lock_bytes::kOpen;
+constexpr off_t kAppendByte = lock_bytes::kAppend;
+constexpr off_t kFileLockStart = lock_bytes::kFileStart;
+inline off_t record_byte(long r) { return lock_bytes::row(r); }
+constexpr long kBatch = 1024;              // rows per write in bulk copies
+constexpr size_t kChunkBytes = 64 << 10;   // rows read at a time in record order
+constexpr int kMaxAhead = 64;              // index entries looked at ahead for reading rows together
 
 std::string upper(std::string_view s) {
     std::string r(s);
@@ -58,6 +63,8 @@ std::string upper(std::string_view s) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return r;
 }
+
+bool contention() { return errno == EAGAIN || errno == EACCES; }
 
 }  // namespace
 
@@ -116,6 +123,7 @@ std::string Area::row_key(const char* row) const {
 void Area::set_eof() {
     eof_ = true;
     recno_ = 0;
+    appending_ = false;
     if (dbf_) dbf_->blank_row(row_.data());
     orig_ = row_;
     dirty_ = false;
@@ -126,21 +134,65 @@ void Area::set_eof() {
 void Area::land(long r) {
     recno_ = r;
     eof_ = false;
+    appending_ = false;
     orig_ = row_;
     dirty_ = false;
     pos_key_ = row_key(row_.data());
     kept_view_ = 0;
 }
 
-bool Area::read_candidate(long r, bool& visible) {
+// The image a save of this area keeps for row r, or nullptr.
+const std::vector<char>* Area::kept_row(long r) const {
+    for (auto it = kept_rows_.rbegin(); it != kept_rows_.rend(); ++it)
+        if (it->recno == r) return &it->image;
+    return nullptr;
+}
+
+void Area::drop_rows() {
+    cache_n_ = 0;
+    session_live_ = false;
+    ahead_ = 4;
+}
+
+// Reads row r into the record buffer: from the rows read ahead when it is among them, otherwise
+// rows r..span_end in one read (span_end >= r, within the count). A row kept by a save of this
+// area is seen as kept.
+bool Area::fetch_row(long r, long span_end, bool& visible) {
     if (r < 1 || r > dbf_->count()) {
+        if (const std::vector<char>* k = kept_row(r)) {
+            row_ = *k;
+            visible = !hidden() || row_[0] != '*';
+            return true;
+        }
         if (ndx_) ndx_->note_damage();
         return false;
     }
-    if (!dbf_->read_row(r, row_.data())) return fail(Err::Io, dbf_->path() + ": " + os::last_error_text());
+    const size_t rl = row_.size();
+    if (cache_n_ == 0 || r < cache_first_ || r >= cache_first_ + cache_n_) {
+        span_end = std::clamp(span_end, r, dbf_->count());
+        const long n = span_end - r + 1;
+        if (n == 1) {
+            cache_n_ = 0;
+            if (!dbf_->read_row(r, row_.data())) return fail(Err::Io, dbf_->path() + ": " + os::last_error_text());
+        } else {
+            cache_.resize(static_cast<size_t>(n) * rl);
+            if (!dbf_->read_rows(r, n, cache_.data())) {
+                cache_n_ = 0;
+                return fail(Err::Io, dbf_->path() + ": " + os::last_error_text());
+            }
+            cache_first_ = r;
+            cache_n_ = n;
+        }
+    }
+    if (cache_n_ > 0 && r >= cache_first_ && r < cache_first_ + cache_n_)
+        std::memcpy(row_.data(), cache_.data() + static_cast<size_t>(r - cache_first_) * rl, rl);
+    if (saving_)
+        if (const std::vector<char>* k = kept_row(r)) row_ = *k;
     visible = !hidden() || row_[0] != '*';
     return true;
 }
+
+bool Area::read_candidate(long r, bool& visible) { return fetch_row(r, r, visible); }
 
 long Area::recno() const {
     if (!dbf_) return 0;
@@ -149,17 +201,16 @@ long Area::recno() const {
 
 long Area::reccount() {
     if (!must_be_open()) return 0;
-    if (!dbf_->refresh_count()) {
-        fail(Err::Io, os::last_error_text());
-        return dbf_->count();
-    }
-    return dbf_->count();
+    if (!dbf_->refresh_count()) fail(Err::Io, os::last_error_text());
+    long n = dbf_->count();
+    if (append_held_ && next_append_ - 1 > n) n = next_append_ - 1;
+    return n;
 }
 
 // ---- opening and closing ----
 
 bool Area::use(const std::string& path, std::string alias, OpenMode mode) {
-    close();
+    if (!close()) return false;
     if (alias.empty()) {
         size_t slash = path.find_last_of('/');
         alias = path.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -178,6 +229,21 @@ bool Area::use(const std::string& path, std::string alias, OpenMode mode) {
         if (errno == EBADF) return fail(Err::ReadOnly, path + ": cannot be opened exclusively (read-only)");
         return fail(Err::InUse, path + (excl ? ": open elsewhere" : ": held exclusively elsewhere"));
     }
+    // A save that a workstation killed in the middle left behind is finished before anything is
+    // read; then a header that over-counts is corrected to the whole rows (under the append lock,
+    // when nobody else is appending; otherwise the rows there are are used as they are).
+    if (!d->read_only()) {
+        bool replayed = false;
+        if (!d->recover(replayed)) return fail(Err::Io, path + ": " + os::last_error_text());
+        if (replayed && !d->refresh_count()) return fail(Err::Io, path + ": " + os::last_error_text());
+    }
+    missing_at_open_ = d->missing_rows();
+    if (missing_at_open_ > 0 && !d->read_only() &&
+        os::ops().lock(d->fd(), kAppendByte, 1, os::LockKind::Write, false) == 0) {
+        bool repaired = d->repair_count();
+        os::ops().lock(d->fd(), kAppendByte, 1, os::LockKind::Unlock, false);
+        if (!repaired) return fail(Err::Io, path + ": " + os::last_error_text());
+    }
     dbf_ = std::move(d);
     alias_ = alias;
     exclusive_ = excl;
@@ -188,11 +254,15 @@ bool Area::use(const std::string& path, std::string alias, OpenMode mode) {
     return go_top();
 }
 
-void Area::close() {
-    if (!dbf_) return;
-    flush();
+bool Area::close() {
+    if (!dbf_) return true;
+    if (saving_) cancel_save();
+    bool good = flush();
+    release_append();
+    if (ndx_ && !ndx_->close() && good) good = fail(Err::Io, ndx_->path() + ": " + os::last_error_text());
     ndx_.reset();
-    dbf_.reset();   // closing the file releases its locks
+    if (!dbf_->close() && good) good = fail(Err::Io, dbf_->path() + ": " + os::last_error_text());
+    dbf_.reset();   // closing the file released its locks
     alias_.clear();
     exclusive_ = false;
     locks_.clear();
@@ -206,16 +276,24 @@ void Area::close() {
     pos_key_.clear();
     loc_for_ = nullptr;
     loc_while_ = nullptr;
+    missing_at_open_ = 0;
+    appending_ = false;
+    kept_rows_.clear();
+    drop_rows();
+    return good;
 }
 
 // ---- the index ----
 
-void Area::index_clear() {
-    if (!dbf_) return;
-    flush();
+bool Area::index_clear() {
+    if (!dbf_) return true;
+    bool good = flush();
+    if (ndx_ && !ndx_->close() && good) good = fail(Err::Io, ndx_->path() + ": " + os::last_error_text());
     ndx_.reset();
     pos_key_.clear();
     kept_view_ = 0;
+    drop_rows();
+    return good;
 }
 
 bool Area::index_add(const std::string& path, const std::string& expected_expr) {
@@ -225,6 +303,7 @@ bool Area::index_add(const std::string& path, const std::string& expected_expr) 
     std::unique_ptr<Ndx> x = Ndx::open(path, *dbf_, expected_expr.empty() ? nullptr : &expected_expr, false, e, m);
     if (!x) return fail(e, m);
     ndx_ = std::move(x);
+    drop_rows();
     return go_top();
 }
 
@@ -235,56 +314,218 @@ bool Area::index_create(const std::string& path, const std::string& key_expr) {
     std::unique_ptr<Ndx> x = Ndx::open(path, *dbf_, &key_expr, true, e, m);
     if (!x) return fail(e, m);
     ndx_ = std::move(x);
+    drop_rows();
     return go_top();
 }
 
-// ---- the record buffer ----
+// ---- writing rows ----
 
+// A journal that a workstation killed in the middle of a save left behind is replayed before a
+// row is read for a change or a record number chosen.
+bool Area::recover_if_hot() {
+    if (!dbf_->journal_hot()) return true;
+    bool replayed = false;
+    if (!dbf_->recover(replayed)) return fail(Err::Io, dbf_->path() + ": " + os::last_error_text());
+    if (replayed) drop_rows();
+    return true;
+}
+
+void Area::release_append() {
+    if (append_held_ && dbf_) os::ops().lock(dbf_->fd(), kAppendByte, 1, os::LockKind::Unlock, false);
+    append_held_ = false;
+}
+
+// Writes rows as one save (journal.cpp). When rows are appended or a key may move
+// (`index_change`), the index changes they make are made inside one exclusive index session: the
+// index is marked "being changed" before the journal is written, so a kill anywhere leaves it to
+// be rebuilt from the rows, which the journal makes whole first. Appended rows come in ascending
+// order from the table's count + 1.
+bool Area::write_rows(std::vector<RowImage>& rows, bool index_change) {
+    drop_rows();
+    if (rows.empty()) return true;
+    if (dbf_->read_only()) return fail(Err::ReadOnly);
+    Ndx* const x = index_change ? ndx_.get() : nullptr;
+    auto failed = [&](const std::string& file) {
+        std::string why = os::last_error_text();
+        if (x) x->abandon_write();
+        dbf_->unlock_journal();
+        return fail(Err::Io, file + ": " + why);
+    };
+    if (x && !x->begin_write()) return fail(Err::Io, x->path() + ": " + os::last_error_text());
+    if (!dbf_->lock_journal()) {
+        std::string why = os::last_error_text();
+        if (x) x->abandon_write();
+        return fail(Err::Io, dbf_->path() + ": " + why);
+    }
+    bool replayed = false;
+    if (!dbf_->recover_locked(replayed)) return failed(dbf_->path());
+    // Appends continue the count as it is now.
+    long first_append = 0;
+    for (const RowImage& r : rows)
+        if (r.append && (first_append == 0 || r.recno < first_append)) first_append = r.recno;
+    if (first_append > 0) {
+        if (!dbf_->refresh_count()) return failed(dbf_->path());
+        if (first_append != dbf_->count() + 1) {
+            errno = EIO;
+            return failed(dbf_->path() + " (record number taken meanwhile)");
+        }
+    }
+    // The index entries the rows have in the file before the save.
+    std::vector<std::string> before(rows.size());
+    if (x) {
+        std::vector<char> disk(row_.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].append) continue;
+            if (!dbf_->read_row(rows[i].recno, disk.data())) return failed(dbf_->path());
+            before[i] = row_key(disk.data());
+        }
+    }
+    if (!dbf_->journal_rows(rows) || !dbf_->apply_rows(rows)) return failed(dbf_->path());
+    if (x) {
+        bool matched = true;
+        for (size_t i = 0; i < rows.size() && matched; ++i) {
+            std::string k = row_key(rows[i].image);
+            const uint32_t r = static_cast<uint32_t>(rows[i].recno);
+            if (rows[i].append) matched = x->insert(k.data(), r);
+            else if (k != before[i]) matched = x->erase(before[i].data(), r) && x->insert(k.data(), r);
+        }
+        if (!matched && !x->rebuild()) return failed(x->path());   // the index did not hold the rows as expected
+    }
+    if (!dbf_->publish() || !dbf_->journal_done()) return failed(dbf_->path());
+    if (x && !x->end_write()) return failed(x->path());
+    dbf_->unlock_journal();
+    return true;
+}
+
+// The record buffer reaches the file: kept by a save, or written as a save of its own.
 bool Area::flush() {
     if (!dirty_ || !dbf_) return true;
     dirty_ = false;
-    if (ndx_) {
-        std::string nk = row_key(row_.data());
-        if (nk != row_key(orig_.data())) {
-            if (!ndx_->begin_write()) return fail(Err::Io, ndx_->path() + ": " + os::last_error_text());
-            std::vector<char> disk(row_.size());
-            bool good = dbf_->read_row(recno_, disk.data());
-            std::string dk = good ? row_key(disk.data()) : std::string();
-            good = good && dbf_->write_row(recno_, row_.data());
-            if (good && !(ndx_->erase(dk.data(), static_cast<uint32_t>(recno_)) &&
-                          ndx_->insert(nk.data(), static_cast<uint32_t>(recno_))))
-                good = ndx_->rebuild();   // the index did not hold this row as expected
-            if (!good || !ndx_->end_write()) {
-                ndx_->abandon_write();
-                return fail(Err::Io, dbf_->path() + ": " + os::last_error_text());
-            }
-            orig_ = row_;
-            pos_key_ = nk;
-            return true;
+    if (saving_) {
+        if (std::vector<char>* k = const_cast<std::vector<char>*>(kept_row(recno_))) {
+            *k = row_;
+        } else {
+            kept_rows_.push_back({recno_, appending_, row_, row_key(orig_.data())});
         }
+        appending_ = false;
+        pos_key_ = row_key(row_.data());
+        kept_view_ = 0;
+        session_live_ = false;
+        return true;
     }
-    if (!dbf_->write_row(recno_, row_.data())) return fail(Err::Io, dbf_->path() + ": " + os::last_error_text());
+    std::vector<RowImage> one{{recno_, appending_, row_.data()}};
+    const bool was_append = appending_;
+    // The key as the file holds it is the key the row had when it was read or locked.
+    bool good = write_rows(one, appending_ || row_key(row_.data()) != row_key(orig_.data()));
+    appending_ = false;
+    if (was_append) release_append();
+    if (!good) {
+        if (was_append) {   // the row was not added
+            locks_.erase(recno_);
+            os::ops().lock(dbf_->fd(), record_byte(recno_), 1, os::LockKind::Unlock, false);
+            std::string m = ws_->msg_;
+            Err e = ws_->err_;
+            set_eof();
+            return fail(e, m);
+        }
+        return false;
+    }
     orig_ = row_;
+    pos_key_ = row_key(row_.data());
+    kept_view_ = 0;
     return true;
 }
 
 bool Area::reread_current() {
     if (eof_) return true;
+    if (saving_) {
+        if (const std::vector<char>* k = kept_row(recno_)) {
+            row_ = *k;
+            orig_ = row_;
+            pos_key_ = row_key(row_.data());
+            return true;
+        }
+    }
     if (!dbf_->read_row(recno_, row_.data())) return fail(Err::Io, dbf_->path() + ": " + os::last_error_text());
     orig_ = row_;
     pos_key_ = row_key(row_.data());
     return true;
 }
 
+// ---- saves ----
+
+bool Area::begin_save() {
+    if (!must_be_open() || !flush()) return false;
+    saving_ = true;
+    kept_rows_.clear();
+    return ok();
+}
+
+bool Area::end_save() {
+    if (!dbf_) return true;
+    if (!saving_) return unlock();
+    bool good = flush();   // the current row joins the save
+    saving_ = false;
+    std::vector<Kept> rows;
+    rows.swap(kept_rows_);
+    // Appended rows in ascending order after the others; the journal takes them as they come.
+    std::stable_sort(rows.begin(), rows.end(), [](const Kept& a, const Kept& b) {
+        if (a.append != b.append) return !a.append;
+        return a.append && a.recno < b.recno;
+    });
+    if (good) {
+        std::vector<RowImage> images;
+        bool index_change = false;
+        for (const Kept& k : rows) {
+            images.push_back({k.recno, k.append, k.image.data()});
+            index_change = index_change || k.append || row_key(k.image.data()) != k.before_key;
+        }
+        good = write_rows(images, index_change);
+    }
+    release_append();
+    const Err e = ws_->err_;
+    const std::string m = ws_->msg_;
+    // Whatever happened, the record buffer shows the file again, and every lock goes.
+    bool appended_current = false;
+    for (const Kept& k : rows)
+        if (k.append && k.recno == recno_) appended_current = true;
+    if (!good && appended_current) set_eof();
+    else if (!eof_) reread_current();
+    bool released = unlock();
+    if (!good) return fail(e, m);
+    return released && ok();
+}
+
+void Area::cancel_save() {
+    if (!dbf_ || !saving_) return;
+    saving_ = false;
+    bool appended_current = appending_;
+    for (const Kept& k : kept_rows_)
+        if (k.append && k.recno == recno_) appended_current = true;
+    kept_rows_.clear();
+    appending_ = false;
+    dirty_ = false;
+    release_append();
+    drop_rows();
+    if (appended_current) set_eof();
+    else if (!eof_) reread_current();
+    unlock();
+}
+
 // ---- positioning ----
 
 template <class F>
 bool Area::with_read(F&& f) {
+    drop_rows();
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!ndx_->begin_read()) return fail(Err::BadIndex, ndx_->path() + ": " + os::last_error_text());
         bool r = f();
         ndx_->end_read();
-        if (r) return true;
+        if (r) {
+            session_live_ = true;
+            return true;
+        }
+        drop_rows();
         if (!ndx_->damaged()) return false;
         if (!ndx_->repair()) return fail(Err::BadIndex, ndx_->path() + ": damaged and not rebuilt");
     }
@@ -306,12 +547,27 @@ bool Area::kept_cursor_usable() {
     return ex.compare(ndx_->key(kept_), pos_key_.data()) == 0 && static_cast<long>(ndx_->recno(kept_)) == recno_;
 }
 
+// The last row worth reading together with row r at cursor c: among the next entries of the leaf,
+// those whose rows follow r closely. The look-ahead grows while a scan goes on.
+long Area::index_span_end(const Cursor& c, long r) {
+    uint32_t next[kMaxAhead];
+    int n = ndx_->leaf_recnos(c, next, ahead_);
+    long end = r;
+    for (int i = 0; i < n; ++i) {
+        long x = static_cast<long>(next[i]);
+        if (x > end && x < r + ahead_ * 2) end = x;
+    }
+    if (ahead_ < kMaxAhead) ahead_ *= 2;
+    return end;
+}
+
 bool Area::scan_forward(Cursor& c, long n, bool skip_current) {
     if (skip_current && !ndx_->at_end(c) && !ndx_->next(c)) return false;
     while (!ndx_->at_end(c)) {
         long r = ndx_->recno(c);
         bool vis;
-        if (!read_candidate(r, vis)) return false;
+        bool cached = cache_n_ > 0 && r >= cache_first_ && r < cache_first_ + cache_n_;
+        if (!fetch_row(r, cached ? r : index_span_end(c, r), vis)) return false;
         if (vis && --n == 0) {
             land(r);
             pos_key_.assign(ndx_->key(c), ndx_->expr().length);
@@ -347,9 +603,11 @@ bool Area::scan_back(Cursor& c, long n) {
 }
 
 // Record-number order. The row count is read again only on reaching the last row known: rows
-// are never removed while the table is shared, so the count read last is a lower bound.
+// are never removed while the table is shared, so the count read last is a lower bound. Rows are
+// read a chunk at a time.
 bool Area::natural_forward(long from, long n) {
     bool refreshed = false;
+    const long chunk = std::max<long>(1, static_cast<long>(kChunkBytes / row_.size()));
     for (long r = from + 1;; ++r) {
         if (r > dbf_->count()) {
             if (refreshed) break;
@@ -358,7 +616,7 @@ bool Area::natural_forward(long from, long n) {
             if (r > dbf_->count()) break;
         }
         bool vis;
-        if (!read_candidate(r, vis)) return false;
+        if (!fetch_row(r, r + chunk - 1, vis)) return false;
         if (vis && --n == 0) {
             land(r);
             return true;
@@ -368,7 +626,11 @@ bool Area::natural_forward(long from, long n) {
     return true;
 }
 
-bool Area::first_visible_natural() { return natural_forward(0, 1); }
+bool Area::first_visible_natural() {
+    drop_rows();
+    if (!dbf_->revalidate()) return fail(Err::Io, dbf_->path() + ": " + os::last_error_text());
+    return natural_forward(0, 1);
+}
 
 bool Area::natural_back(long from, long n) {
     for (long r = from - 1; r >= 1; --r) {
@@ -398,7 +660,7 @@ bool Area::seek_key(const char* key, size_t n, bool prefix) {
             if (prefix ? std::memcmp(k, key, n) != 0 : ex.compare(k, key) != 0) break;
             long r = ndx_->recno(c);
             bool vis;
-            if (!read_candidate(r, vis)) return false;
+            if (!fetch_row(r, index_span_end(c, r), vis)) return false;
             if (vis) {
                 land(r);
                 pos_key_.assign(k, ex.length);
@@ -457,34 +719,64 @@ bool Area::seek(double value) {
     return seek_key(k, 8, false);
 }
 
+// A skip that continues the last read session while the index is unchanged (its header, read
+// without the lock, shows no change since): from the kept cursor, on cached blocks and rows read
+// ahead. `done` false: it could not (the index changed, a block not cached), and the caller runs
+// a session.
+bool Area::try_continued_skip(long n, bool& done) {
+    done = false;
+    if (!session_live_ || eof_ || n <= 0 || !ndx_->unchanged()) return true;
+    ndx_->set_cache_only(true);
+    bool usable = kept_cursor_usable();
+    if (!usable) {
+        ndx_->set_cache_only(false);
+        return true;
+    }
+    kept_view_ = 0;   // kept_ is moved in place
+    bool r = scan_forward(kept_, n, true);
+    const bool missed = ndx_->missed();
+    ndx_->set_cache_only(false);
+    if (r) {
+        done = true;
+        return true;
+    }
+    if (missed || ndx_->damaged()) return true;   // a session will do it (and repair damage)
+    done = true;
+    return false;
+}
+
 bool Area::skip(long n) {
     if (!must_be_open() || !flush()) return false;
     bof_ = false;
     if (n == 0) return reread_current() && ok();
     bool good;
     if (ndx_) {
-        good = with_read([&] {
-            Cursor fresh;
-            if (eof_) {
-                if (n > 0) {
-                    set_eof();
-                    return true;
+        bool done = false;
+        good = try_continued_skip(n, done);
+        if (!done) {
+            good = with_read([&] {
+                Cursor fresh;
+                if (eof_) {
+                    if (n > 0) {
+                        set_eof();
+                        return true;
+                    }
+                    return ndx_->end(fresh) && scan_back(fresh, -n);
                 }
-                return ndx_->end(fresh) && scan_back(fresh, -n);
-            }
-            // Move on from the cursor the last positioning left when the index has not changed
-            // since; otherwise find the current entry again from the root.
-            bool reuse = kept_cursor_usable();
-            kept_view_ = 0;   // kept_ is moved in place, or stale
-            Cursor& c = reuse ? kept_ : fresh;
-            bool exact = true;
-            if (!reuse) {
-                if (!ndx_->lower_bound(pos_key_.data(), static_cast<uint32_t>(recno_), c)) return false;
-                exact = !ndx_->at_end(c) && ndx_->expr().compare(ndx_->key(c), pos_key_.data()) == 0 &&
-                        static_cast<long>(ndx_->recno(c)) == recno_;
-            }
-            return n > 0 ? scan_forward(c, n, exact) : scan_back(c, -n);
-        });
+                // Move on from the cursor the last positioning left when the index has not changed
+                // since; otherwise find the current entry again from the root.
+                bool reuse = kept_cursor_usable();
+                kept_view_ = 0;   // kept_ is moved in place, or stale
+                Cursor& c = reuse ? kept_ : fresh;
+                bool exact = true;
+                if (!reuse) {
+                    if (!ndx_->lower_bound(pos_key_.data(), static_cast<uint32_t>(recno_), c)) return false;
+                    exact = !ndx_->at_end(c) && ndx_->expr().compare(ndx_->key(c), pos_key_.data()) == 0 &&
+                            static_cast<long>(ndx_->recno(c)) == recno_;
+                }
+                return n > 0 ? scan_forward(c, n, exact) : scan_back(c, -n);
+            });
+        }
     } else {
         if (n > 0) {
             if (eof_) {   // stays at the end
@@ -536,6 +828,7 @@ bool Area::go_bottom() {
             return ndx_->end(c) && scan_back(c, 1);
         });
     } else {
+        drop_rows();
         good = dbf_->refresh_count() ? natural_back(dbf_->count() + 1, 1) : fail(Err::Io, os::last_error_text());
     }
     if (!good) {
@@ -549,20 +842,25 @@ bool Area::go_bottom() {
 bool Area::go_to(long r) {
     if (!must_be_open() || !flush()) return false;
     bof_ = false;
+    drop_rows();
+    if (saving_)
+        if (const std::vector<char>* k = kept_row(r)) {
+            row_ = *k;
+            land(r);
+            return ok();
+        }
     if (r > dbf_->count() && !dbf_->refresh_count()) return fail(Err::Io, os::last_error_text());
     if (r < 1 || r > dbf_->count()) {
         set_eof();
         return ok();
     }
-    if (!dbf_->read_row(r, row_.data())) {
+    if (!dbf_->revalidate() || !dbf_->read_row(r, row_.data())) {
         set_eof();
         return fail(Err::Io, os::last_error_text());
     }
     land(r);
     return ok();
 }
-
-// ---- fields ----
 
 int Area::field_count() const { return dbf_ ? static_cast<int>(dbf_->fields().size()) : 0; }
 
@@ -744,10 +1042,11 @@ long Area::eval(Action action, Condition for_cond, Condition while_cond) {
 
 // ---- changes ----
 
+// Releases this area's row locks but `keep`; during a save, the rows it keeps stay locked.
 void Area::unlock_rows(long keep) {
     if (!dbf_ || file_lock_) return;
     for (auto it = locks_.begin(); it != locks_.end();) {
-        if (*it == keep) {
+        if (*it == keep || (saving_ && kept_row(*it))) {
             ++it;
             continue;
         }
@@ -763,40 +1062,43 @@ bool Area::append_blank() {
     if (!flush()) return false;
     unlock_rows();
     const int fd = dbf_->fd();
-    if (os::ops().lock(fd, kAppendByte, 1, os::LockKind::Write, false) != 0) {
-        neterr_ = true;
-        return fail(Err::InUse, "append lock held by another instance");
-    }
-    std::vector<char> blank(row_.size());
-    dbf_->blank_row(blank.data());
-    std::string key = row_key(blank.data());
-    long r = 0;
-    bool good;
-    if (ndx_) {
-        good = ndx_->begin_write();
-        if (good) {
-            r = dbf_->count() + 1;
-            good = dbf_->write_row_at_end(r, blank.data()) && dbf_->set_count(r);
-            if (good && !ndx_->insert(key.data(), static_cast<uint32_t>(r))) good = ndx_->rebuild();
-            if (good) good = ndx_->end_write();
-            if (!good) ndx_->abandon_write();
+    if (!append_held_) {
+        if (os::ops().lock(fd, kAppendByte, 1, os::LockKind::Write, false) != 0) {
+            if (!contention()) return fail(Err::Io, dbf_->path() + ": " + os::last_error_text());
+            neterr_ = true;
+            return fail(Err::InUse, "append lock held by another instance");
         }
-    } else {
-        good = dbf_->refresh_count();
-        r = dbf_->count() + 1;
-        good = good && dbf_->write_row_at_end(r, blank.data()) && dbf_->set_count(r);
+        append_held_ = true;
+        // A save left half done by a workstation that is gone is finished before the number is chosen.
+        bool replayed = false;
+        if (!dbf_->recover(replayed) || !dbf_->refresh_count()) {
+            std::string why = os::last_error_text();
+            release_append();
+            return fail(Err::Io, dbf_->path() + ": " + why);
+        }
+        next_append_ = dbf_->count() + 1;
     }
-    std::string why = good ? "" : os::last_error_text();
-    if (good && !exclusive_ && !file_lock_) {
-        if (os::ops().lock(fd, record_byte(r), 1, os::LockKind::Write, false) == 0) locks_.insert(r);
+    const long r = next_append_;
+    // The new row's lock, which another workstation's file lock refuses: the append waits for it.
+    if (!exclusive_ && !file_lock_) {
+        if (os::ops().lock(fd, record_byte(r), 1, os::LockKind::Write, false) != 0) {
+            const bool busy = contention();
+            std::string why = os::last_error_text();
+            bool kept_appends = false;
+            for (const Kept& k : kept_rows_) kept_appends = kept_appends || k.append;
+            if (!kept_appends) release_append();
+            if (!busy) return fail(Err::Io, dbf_->path() + ": " + why);
+            neterr_ = true;
+            return fail(Err::InUse, "table locked by another instance");
+        }
+        locks_.insert(r);
     }
-    os::ops().lock(fd, kAppendByte, 1, os::LockKind::Unlock, false);
-    if (!good) {
-        set_eof();
-        return fail(Err::Io, dbf_->path() + ": append failed: " + why);
-    }
-    row_ = blank;
+    ++next_append_;
+    drop_rows();
+    dbf_->blank_row(row_.data());
     land(r);
+    appending_ = true;
+    dirty_ = true;   // the row is written when the area moves on, blank or filled
     bof_ = false;
     return ok();
 }
@@ -804,8 +1106,11 @@ bool Area::append_blank() {
 bool Area::zap() {
     if (!must_be_open()) return false;
     if (!exclusive_) return fail(Err::NotExclusive);
+    if (saving_) cancel_save();
     if (!flush()) return false;
-    if (!dbf_->zap()) return fail(Err::Io, dbf_->path() + ": " + os::last_error_text());
+    drop_rows();
+    if (!dbf_->zap() || (dbf_->has_journal() && !dbf_->journal_done()))
+        return fail(Err::Io, dbf_->path() + ": " + os::last_error_text());
     if (ndx_) {
         if (!ndx_->begin_write() || !ndx_->rebuild() || !ndx_->end_write()) {
             ndx_->abandon_write();
@@ -817,7 +1122,8 @@ bool Area::zap() {
     return ok();
 }
 
-// Appends n prepared rows; the caller holds the append lock.
+// Appends n prepared rows; the caller holds the append lock. Rows past the count are not seen by
+// anyone until the count is written, and the index is marked "being changed" meanwhile.
 bool Area::append_rows(const std::vector<char>& rows, long n) {
     if (n == 0) return true;
     const size_t rl = row_.size();
@@ -851,6 +1157,7 @@ bool Area::append_from(const std::string& path, std::function<bool(const RowView
     if (!src) return fail(e, m);
     if (!flush()) return false;
     unlock_rows();
+    drop_rows();
     // Target field -> source field of the same name and type (-1: left blank).
     const auto& tf = dbf_->fields();
     const auto& sf = src->fields();
@@ -863,8 +1170,25 @@ bool Area::append_from(const std::string& path, std::function<bool(const RowView
     }
     const int fd = dbf_->fd();
     if (os::ops().lock(fd, kAppendByte, 1, os::LockKind::Write, false) != 0) {
-        neterr_ = true;
-        return fail(Err::InUse, "append lock held by another instance");
+        neterr_ = contention();
+        return fail(neterr_ ? Err::InUse : Err::Io, "append lock held by another instance");
+    }
+    auto release = [&] { os::ops().lock(fd, kAppendByte, 1, os::LockKind::Unlock, false); };
+    bool replayed = false;
+    if (!dbf_->recover(replayed) || !dbf_->refresh_count()) {
+        std::string why = os::last_error_text();
+        release();
+        return fail(Err::Io, dbf_->path() + ": " + why);
+    }
+    // Another workstation's file lock refuses new rows, as it refuses an append.
+    if (!exclusive_ && !file_lock_) {
+        const off_t probe = record_byte(dbf_->count() + 1);
+        if (os::ops().lock(fd, probe, 1, os::LockKind::Write, false) != 0) {
+            neterr_ = contention();
+            release();
+            return fail(neterr_ ? Err::InUse : Err::Io, "table locked by another instance");
+        }
+        os::ops().lock(fd, probe, 1, os::LockKind::Unlock, false);
     }
     const size_t rl = row_.size();
     const size_t srl = static_cast<size_t>(src->record_length());
@@ -915,7 +1239,7 @@ bool Area::append_from(const std::string& path, std::function<bool(const RowView
     }
     if (good && pending) good = append_rows(out, pending);
     std::string why = good ? "" : os::last_error_text();
-    os::ops().lock(fd, kAppendByte, 1, os::LockKind::Unlock, false);
+    release();
     if (!good) return fail(Err::Io, dbf_->path() + ": append from " + path + " failed: " + why);
     if (!reread_current()) return false;
     if (overflow) return fail(Err::Overflow, "append from " + path + ": a number did not fit; left blank");
@@ -985,30 +1309,34 @@ bool Area::lock_record() {
     unlock_rows(recno_);
     if (!locks_.count(recno_)) {
         if (os::ops().lock(dbf_->fd(), record_byte(recno_), 1, os::LockKind::Write, false) != 0) {
-            if (errno == EAGAIN || errno == EACCES)
-                return fail(Err::InUse, "row " + std::to_string(recno_) + " locked by another instance");
+            if (contention()) return fail(Err::InUse, "row " + std::to_string(recno_) + " locked by another instance");
             return fail(dbf_->read_only() ? Err::ReadOnly : Err::Io, os::last_error_text());
         }
         locks_.insert(recno_);
     }
-    return reread_current() && ok();
+    // The row is read again once locked, after any save a workstation left half done is finished.
+    return recover_if_hot() && reread_current() && ok();
 }
 
 bool Area::lock_file() {
     if (!must_be_open() || !flush()) return false;
     if (exclusive_ || file_lock_) return ok();
     if (os::ops().lock(dbf_->fd(), kFileLockStart, 0, os::LockKind::Write, false) != 0) {
-        if (errno == EAGAIN || errno == EACCES) return fail(Err::InUse, "table locked by another instance");
+        if (contention()) return fail(Err::InUse, "table locked by another instance");
         return fail(dbf_->read_only() ? Err::ReadOnly : Err::Io, os::last_error_text());
     }
     file_lock_ = true;
-    return reread_current() && ok();
+    return recover_if_hot() && reread_current() && ok();
 }
 
 bool Area::unlock() {
     if (!dbf_) return true;
     // The pending row write is made before the locks go; its failure is the caller's to report.
     const bool written = flush();
+    if (saving_) {   // the rows the save keeps stay locked until it ends
+        unlock_rows();
+        return written;
+    }
     if (file_lock_) {
         os::ops().lock(dbf_->fd(), kFileLockStart, 0, os::LockKind::Unlock, false);
         file_lock_ = false;
@@ -1070,8 +1398,21 @@ Area* Workspace::find(std::string_view alias) {
     return nullptr;
 }
 
-void Workspace::close_all() {
-    for (auto& a : areas_) a->close();
+bool Workspace::close_all() {
+    bool good = true;
+    Err e = Err::None;
+    std::string m;
+    for (auto& a : areas_)
+        if (!a->close() && good) {
+            good = false;
+            e = err_;
+            m = msg_;
+        }
+    if (!good) {
+        err_ = e;
+        msg_ = m;
+    }
+    return good;
 }
 
 bool Workspace::unlock_all() {
@@ -1094,32 +1435,56 @@ void Workspace::set_key_wait(KeyWait w) {
     };
 }
 
+namespace {
+
+// Retries `attempt` under the lock helpers' rule; a wait that passes about two seconds is told
+// through the wait notice (`what()` gives its text) and cleared when it ends.
+template <class Attempt, class Busy, class What>
+bool retry(Workspace::KeyWait& wait, double seconds, Attempt&& attempt, Busy&& busy, What&& what) {
+    if (attempt()) return true;
+    if (!busy()) return false;
+    const bool forever = seconds == 0;
+    double waited = 0;
+    bool told = false;
+    bool got = false;
+    while (forever || seconds > 0) {
+        wait(0.5);
+        seconds -= 0.5;
+        waited += 0.5;
+        if (attempt()) {
+            got = true;
+            break;
+        }
+        if (!busy()) break;
+        if (!told && waited >= os::kNoticeAfter) {
+            told = true;
+            os::wait_notice(what());
+        }
+    }
+    if (told) os::wait_notice("");
+    return got;
+}
+
+}  // namespace
+
 bool Workspace::RECLOCK(double seconds) {
     Area& a = cur();
-    if (a.lock_record()) return true;
-    if (err_ != Err::InUse) return false;
-    bool forever = seconds == 0;
-    while (forever || seconds > 0) {
-        key_wait_(0.5);
-        seconds -= 0.5;
-        if (a.lock_record()) return true;
-        if (err_ != Err::InUse) return false;
-    }
-    return false;
+    return retry(
+        key_wait_, seconds, [&] { return a.lock_record(); }, [&] { return err_ == Err::InUse; },
+        [&] {
+            return "ESPERANDO A OTRO PUESTO: REGISTRO " + std::to_string(a.recno()) + " DE " +
+                   os::base_name(a.file() ? a.file()->path() : "") + " BLOQUEADO . . .";
+        });
 }
 
 bool Workspace::ADDREC(double seconds) {
     Area& a = cur();
-    if (a.append_blank()) return true;
-    if (!a.neterr()) return false;
-    bool forever = seconds == 0;
-    while (forever || seconds > 0) {
-        key_wait_(0.5);
-        seconds -= 0.5;
-        if (a.append_blank()) return true;
-        if (!a.neterr()) return false;
-    }
-    return false;
+    return retry(
+        key_wait_, seconds, [&] { return a.append_blank(); }, [&] { return a.neterr(); },
+        [&] {
+            return "ESPERANDO A OTRO PUESTO: " + os::base_name(a.file() ? a.file()->path() : "") +
+                   " BLOQUEADO PARA ALTAS . . .";
+        });
 }
 
 }  // namespace tlv::table

@@ -7,6 +7,23 @@
 //
 // Errors: operations return false (or a blank value) and leave the reason in Workspace::error()
 // and Workspace::message(); a successful operation that returns bool clears it. Nothing throws.
+// Every write reaches its caller's result: a positioning, lock change, commit or close that had to
+// write a pending row returns false when that write failed.
+//
+// SAVES OF SEVERAL ROWS. Between begin_save() and end_save() an area keeps the rows it writes
+// (field writes of existing rows, appends with their fill) back from the file; end_save() writes
+// them all as one step through the table's journal (journal.cpp): after a kill at any moment the
+// table holds either every row of the save or none. The area reads its own kept rows while the save
+// lasts. The rows written stay locked until the save ends (a lock_record() or unlock() meanwhile
+// releases only the other rows), and an append keeps the table's append lock until then, so other
+// workstations wait for a save to end before they append. A save is a short step of code: never
+// wait for the user inside one. Typical use, for the rows of one record:
+//
+//     table::SaveScope save(a);          // begin_save()
+//     ... seek, RECLOCK / ADDREC, put_num ..., skip ...
+//     if (!save.commit()) ...            // end_save(): false when nothing was written
+//
+// Without begin_save() every row is its own save, written the same way when the area moves on.
 //
 // Values: numbers are doubles, texts are code page 850 bytes exactly as stored (character fields
 // keep their trailing blanks), dates are Julian day numbers (0 = empty). Fields are named in any
@@ -14,6 +31,7 @@
 #pragma once
 #include "runtime/table/dbf.h"
 #include "runtime/table/ndx.h"
+#include "runtime/table/os.h"
 
 #include <functional>
 #include <memory>
@@ -66,12 +84,20 @@ public:
     // name in upper case and must not be in use in another area. Shared opening fails while another
     // open holds the table exclusively; exclusive opening fails while anybody else has it open.
     // Positions on the first row.
+    // Opening for writing first finishes a save that a workstation killed in the middle left behind,
+    // and a table whose header counts rows the file does not hold is opened with the whole rows it
+    // has (missing_rows() tells how many were lost; the header is corrected when it can be).
     bool use(const std::string& path, std::string alias = "", OpenMode mode = OpenMode::Shared);
-    void close();
+    // Writes the pending row, abandons a save not ended (its rows are not written), closes table and
+    // index. False when the pending write or the closing of a file failed.
+    bool close();
+    // Rows the table's header counted beyond the end of its file when this area opened it.
+    long missing_rows() const { return missing_at_open_; }
 
     // ---- the index ----
-    // Closes the active index (positions stay; order becomes record-number order).
-    void index_clear();
+    // Closes the active index (positions stay; order becomes record-number order). False when the
+    // pending row could not be written or the index file's closing reported an error.
+    bool index_clear();
     // Opens an existing index file as the active order, replacing the active one. With
     // `expected_expr`, a file that is missing, foreign, of another expression, stale or damaged is
     // rebuilt; without, its header must name a key expression of this table. Goes to the top.
@@ -99,7 +125,8 @@ public:
     bool go_to(long recno);
     // The current row's number; at end-of-table, the row count + 1.
     long recno() const;
-    // Number of rows in the file (read again from the header).
+    // Number of rows in the file (read again from the header), counting this area's append that has
+    // not reached the file yet.
     long reccount();
 
     // ---- fields of the current row (blank at end-of-table) ----
@@ -146,7 +173,10 @@ public:
 
     // ---- changes ----
     // Releases this area's row locks, adds a blank row at the end, makes it current and leaves it
-    // locked. False with neterr() set when another instance holds the append lock.
+    // locked. False with neterr() set when another instance holds the append lock or the whole
+    // table (its file lock). The row reaches the file together with its fill, as one step, when the
+    // area moves on, unlocks or commits (or at end_save()); meanwhile the area holds the append
+    // lock, so the record number stays its own.
     bool append_blank();
     bool neterr() const { return neterr_; }
     // Removes every row (exclusive use only).
@@ -173,8 +203,17 @@ public:
     bool file_locked() const { return file_lock_; }
     bool row_locked(long recno) const { return locks_.count(recno) > 0; }
 
-    // Writes the record buffer and flushes table and index to the disk.
+    // Writes the record buffer and flushes table, journal and index to the disk.
     bool commit();
+
+    // ---- saves of several rows (see the top of this file) ----
+    bool begin_save();
+    // Writes the rows kept since begin_save() as one step and releases this area's locks. False,
+    // with the reason in the workspace, when they could not be written: then none of them was.
+    bool end_save();
+    // Drops the rows kept since begin_save() (none is written) and releases this area's locks.
+    void cancel_save();
+    bool saving() const { return saving_; }
 
     // For checks and tools.
     const Dbf* file() const { return dbf_.get(); }
@@ -209,6 +248,14 @@ private:
     bool append_rows(const std::vector<char>& rows, long n);
     int pos_of(std::string_view name) const;
     int read_pos(std::string_view name) const;
+    bool write_rows(std::vector<RowImage>& rows, bool index_change);
+    bool recover_if_hot();
+    void release_append();
+    bool fetch_row(long r, long span_end, bool& visible);
+    long index_span_end(const Cursor& c, long r);
+    void drop_rows();
+    bool try_continued_skip(long n, bool& done);
+    const std::vector<char>* kept_row(long r) const;
 
     Workspace* ws_;
     int number_;
@@ -229,6 +276,46 @@ private:
     bool file_lock_ = false;
     bool neterr_ = false;
     Condition loc_for_, loc_while_;
+    long missing_at_open_ = 0;
+    // Appends: the current row is an append not yet written; the append lock is held (for it, or
+    // for the appends a save keeps); the record number the next append gets while it is held.
+    bool appending_ = false;
+    bool append_held_ = false;
+    long next_append_ = 0;
+    // A save: the rows kept back, in the order written (an append marked as such).
+    struct Kept {
+        long recno;
+        bool append;
+        std::vector<char> image;
+        std::string before_key;   // the row's index key as the file holds it
+    };
+    bool saving_ = false;
+    std::vector<Kept> kept_rows_;
+    // Rows read ahead in one read: rows [cache_first_, cache_first_ + cache_n_) of the file as read in
+    // this session. Dropped when a new session starts and when this area writes.
+    std::vector<char> cache_;
+    long cache_first_ = 0, cache_n_ = 0;
+    // The last positioning ran a read session whose view of the index this area has not changed
+    // since: a skip may continue it on the cached blocks without taking the lock again.
+    bool session_live_ = false;
+    // Entries looked at ahead for reading rows together (grows while a scan goes on).
+    int ahead_ = 4;
+};
+
+// Begins a save of several rows in the area and cancels it on leaving the scope unless commit()
+// ended it (see the top of this file).
+class SaveScope {
+public:
+    explicit SaveScope(Area& a) : a_(a) { a_.begin_save(); }
+    ~SaveScope() {
+        if (a_.saving()) a_.cancel_save();
+    }
+    SaveScope(const SaveScope&) = delete;
+    SaveScope& operator=(const SaveScope&) = delete;
+    bool commit() { return a_.end_save(); }
+
+private:
+    Area& a_;
 };
 
 class Workspace {
@@ -248,7 +335,7 @@ public:
     Area* area(int n);                   // nullptr outside 1..kAreas
     Area* find(std::string_view alias);  // nullptr when no open area has that alias
 
-    void close_all();
+    bool close_all();    // false when a pending write or a file's closing failed in any area
     bool unlock_all();   // false when a pending row write of any area failed
     bool commit_all();
 
@@ -263,9 +350,13 @@ public:
     // Locks the current row, retrying: after each failed attempt a pause of 0.5 s (ended early by
     // a key) and 0.5 s less to go; true as soon as a lock succeeds, false when the time is used up.
     // 0 = no limit. Only contention is retried: a table that is not open gives false at once.
+    // A wait that lasts longer than about two seconds is told through the wait notice (os.h),
+    // naming the row and the table, and cleared when it ends.
     bool RECLOCK(double seconds = 2);
     // Appends a row to the current area under the same rule while the network-error flag is set.
     bool ADDREC(double seconds = 2);
+    // What the program waits for, shown while a wait lasts (os::set_wait_notice).
+    void set_wait_notice(os::WaitNotice n) { os::set_wait_notice(std::move(n)); }
 
     Err error() const { return err_; }
     const std::string& message() const { return msg_; }

@@ -338,12 +338,19 @@ TEST_F(CaracTable, AppendLeavesTheNewRowLockedAndReleasesOthers) {
     EXPECT_FALSE(a().row_locked(r1));
     EXPECT_EQ(a().text("TEXTO"), std::string(79, ' '));
     EXPECT_EQ(a().key(), "  0  ");
-    // Another open of the table (another instance) can lock r1 but not r2.
+    // Another open of the table (another instance) can lock r1. It meets r2 only once the row is
+    // written with its fill, as one step, and cannot lock it while it is held here.
     Area& other = *ws.area(4);
     ASSERT_TRUE(other.use(dbf, "OTHER"));
     ASSERT_TRUE(other.go_to(r1));
     EXPECT_TRUE(other.lock_record());
     ASSERT_TRUE(other.go_to(r2));
+    EXPECT_TRUE(other.eof());
+    ASSERT_TRUE(a().put_text("TEXTO", "filled"));
+    ASSERT_TRUE(a().skip(0));
+    EXPECT_TRUE(a().row_locked(r2));
+    ASSERT_TRUE(other.go_to(r2));
+    EXPECT_EQ(other.text("TEXTO").substr(0, 6), "filled");
     EXPECT_FALSE(other.lock_record());
     EXPECT_EQ(ws.error(), Err::InUse);
 }

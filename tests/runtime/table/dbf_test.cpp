@@ -3,7 +3,9 @@
 
 #include "fixture.h"
 
+#include <cmath>
 #include <cstring>
+#include <iomanip>
 
 namespace tlv::table::testing {
 namespace {
@@ -78,6 +80,43 @@ TEST(NumberCodec, RoundTripsEveryCentExactly) {
         ASSERT_TRUE(encode_number(v, 14, 2, buf));
         ASSERT_EQ(decode_number(buf, 14), v) << std::string(buf, 14);
     }
+}
+
+// The whole-hundredths path and the general routine agree on every value: random cents, random
+// doubles of every magnitude, exact halves at every number of decimals, and the values next to
+// them (one unit in the last place either side), for every width and number of decimals in use.
+TEST(NumberCodec, TheFastPathAgreesWithTheGeneralRoutine) {
+    std::mt19937_64 rng(20191231);
+    std::vector<double> values = {0.0, -0.0, 0.005, -0.005, 0.015, 1e13, 1e13 - 0.01, -1e13 + 0.01, 5e-324, 1e-7};
+    for (int i = 0; i < 6000; ++i) {
+        long long cents = static_cast<long long>(rng() % 2000000000000000ull) - 1000000000000000ll;
+        values.push_back(static_cast<double>(cents) / 100.0);
+        values.push_back(static_cast<double>(cents % 100000) / 100.0);
+        int d = static_cast<int>(rng() % 5);
+        long long units = static_cast<long long>(rng() % 20000000) - 10000000;
+        double half = (static_cast<double>(units) + 0.5) / std::pow(10.0, d);   // a half at d decimals
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 1e300));
+        values.push_back(std::nextafter(half, -1e300));
+        double any;
+        uint64_t bits = rng();
+        std::memcpy(&any, &bits, 8);
+        if (std::isfinite(any)) values.push_back(any);
+        values.push_back(std::ldexp(static_cast<double>(rng() % 1000000), static_cast<int>(rng() % 80) - 40));
+    }
+    const std::pair<int, int> shapes[] = {{15, 2}, {14, 2}, {13, 2}, {3, 0}, {10, 0}, {10, 4}, {20, 5}, {6, 1}, {12, 3}};
+    for (double v : values)
+        for (auto [w, d] : shapes) {
+            char fast[32], general[32];
+            std::memset(fast, '#', sizeof fast);
+            std::memset(general, '#', sizeof general);
+            bool a = encode_number(v, w, d, fast);
+            bool b = encode_number_general(v, w, d, general);
+            ASSERT_EQ(a, b) << std::setprecision(17) << v << " N" << w << "," << d;
+            if (a) {
+                ASSERT_EQ(std::string(fast, w), std::string(general, w)) << std::setprecision(17) << v << " N" << w << "," << d;
+            }
+        }
 }
 
 TEST(DateCodec, JulianDaysAndText) {
@@ -258,8 +297,6 @@ TEST_F(DbfFile, DamagedHeadersGiveAClearError) {
     } cases[] = {
         {"empty file", [](std::string) { return std::string(); }, Err::BadHeader},
         {"truncated header", [](std::string b) { return b.substr(0, 40); }, Err::BadHeader},
-        {"count larger than the file", [](std::string b) { poke(b, 4, 9); return b; }, Err::Truncated},
-        {"rows cut off", [](std::string b) { return b.substr(0, b.size() - 8); }, Err::Truncated},
         {"header length below the descriptors", [](std::string b) { poke(b, 8, 40); poke(b, 9, 0); return b; }, Err::BadHeader},
         {"header length beyond the file", [](std::string b) { poke(b, 8, 0); poke(b, 9, 0x40); return b; }, Err::Truncated},
         {"record length shorter than the fields", [](std::string b) { poke(b, 10, 5); return b; }, Err::BadHeader},
@@ -282,6 +319,72 @@ TEST_F(DbfFile, DamagedHeadersGiveAClearError) {
         EXPECT_FALSE(ws.cur().use(path)) << c.what;
         EXPECT_EQ(ws.error(), c.want) << c.what;
         EXPECT_FALSE(ws.message().empty());
+    }
+}
+
+// A header that counts rows the file does not hold (a power cut, a network client that died): the
+// table opens with the whole rows it has, says how many were lost, and a writable opening puts the
+// count right in the file, which another reader then reads whole.
+TEST_F(DbfFile, AHeaderThatOverCountsOpensWithTheWholeRows) {
+    make({{"A", 'C', 3, 0}, {"N", 'N', 5, 0}});
+    {
+        Workspace ws;
+        ASSERT_TRUE(ws.cur().use(path));
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(ws.ADDREC(0));
+            ws.cur().put_text("A", "r" + std::to_string(i));
+        }
+    }
+    const std::string good = read_file(path);
+    const size_t reclen = 1 + 3 + 5, hlen = good.size() - 1 - 3 * reclen;
+    struct Case {
+        const char* what;
+        std::function<std::string(std::string)> damage;
+        long rows, missing;
+    } cases[] = {
+        {"count larger than the file", [](std::string b) { poke(b, 4, 9); return b; }, 3, 6},
+        {"the last row cut", [](std::string b) { return b.substr(0, b.size() - 5); }, 2, 1},
+        {"the end byte and two rows gone", [&](std::string b) { return b.substr(0, hlen + reclen); }, 1, 2},
+    };
+    for (const auto& c : cases) {
+        const std::string damaged = c.damage(good);
+        for (bool writable : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (writable ? ", writable" : ", read-only"));
+            write_file(path, damaged);
+            Err e = Err::None;
+            std::string m;
+            auto t = Dbf::open(path, writable, e, m);
+            ASSERT_TRUE(t) << m;
+            EXPECT_EQ(t->count(), c.rows);
+            EXPECT_EQ(t->missing_rows(), c.missing);
+            t.reset();
+            if (!writable) {
+                EXPECT_EQ(read_file(path), damaged);   // nothing written by a reader
+                continue;
+            }
+            Workspace ws;
+            ASSERT_TRUE(ws.cur().use(path)) << ws.message();
+            EXPECT_EQ(ws.cur().missing_rows(), c.missing);
+            EXPECT_EQ(ws.cur().reccount(), c.rows);
+            std::vector<std::string> seen;
+            for (ws.cur().go_top(); !ws.cur().eof(); ws.cur().skip(1)) seen.push_back(ws.cur().text("A"));
+            ASSERT_EQ(static_cast<long>(seen.size()), c.rows);
+            for (long i = 0; i < c.rows; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], "r" + std::to_string(i) + " ");
+            ws.close_all();
+            // The file says what it holds: header count, whole rows, end byte.
+            std::string now = read_file(path);
+            EXPECT_EQ(static_cast<unsigned char>(now[4]), c.rows);
+            EXPECT_EQ(now.size(), hlen + static_cast<size_t>(c.rows) * reclen + 1);
+            EXPECT_EQ(now.back(), '\x1A');
+            Workspace again;
+            ASSERT_TRUE(again.cur().use(path));
+            EXPECT_EQ(again.cur().missing_rows(), 0);
+            // An append goes after the whole rows.
+            ASSERT_TRUE(again.ADDREC(0));
+            again.cur().put_text("A", "new");
+            ASSERT_TRUE(again.cur().unlock());
+            EXPECT_EQ(again.cur().reccount(), c.rows + 1);
+        }
     }
 }
 

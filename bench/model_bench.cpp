@@ -204,6 +204,28 @@ void BM_SeekBalanceRows(benchmark::State& st) {
     }
 }
 
+// The store's part alone: the seek and the three skips, each row's bytes reached (one field read),
+// without the rounding of seventy amounts per row that the record model adds.
+void BM_SeekBalanceRowsStore(benchmark::State& st) {
+    table::Workspace w;
+    open_all(w, g_data);
+    w.select("DATOS");
+    table::Area& a = w.cur();
+    size_t i = 0;
+    for (auto _ : st) {
+        double sum = 0;
+        if (!a.seek(model::key5(next_declarant(i), "B "))) {
+            st.SkipWithError("seek failed");
+            return;
+        }
+        for (int r = 0; r < 4; ++r) {
+            sum += a.num(3);
+            if (r < 3) a.skip(1);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 void BM_PreadBalanceRows(benchmark::State& st) {
     table::Err e;
     std::string m;
@@ -268,6 +290,7 @@ BENCHMARK(BM_ScanStoreRecordOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanDbfread)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_DbfreadStartup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SeekBalanceRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SeekBalanceRowsStore)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PreadBalanceRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendWithIndex)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendWithoutIndex)->Unit(benchmark::kMicrosecond);
@@ -363,7 +386,8 @@ int main(int argc, char** argv) {
     if (p != c.t.end())
         line(c, "scan, index order / dbfread less start-up", "BM_ScanStoreIndexOrder", "BM_ScanDbfread", "target <= 0.05",
              p->second.wall, p->second.cpu);
-    line(c, "seek + four \"B \" rows / pread of the rows", "BM_SeekBalanceRows", "BM_PreadBalanceRows", "target: tens of us");
+    line(c, "seek + four \"B \" rows / pread of the rows", "BM_SeekBalanceRowsStore", "BM_PreadBalanceRows", "target <= 2");
+    line(c, "  the same read as 70 rounded amounts a row", "BM_SeekBalanceRows", "BM_PreadBalanceRows", "(record model)");
     line(c, "append with index / without index", "BM_AppendWithIndex", "BM_AppendWithoutIndex", "");
     line(c, "append with index / bare write", "BM_AppendWithIndex", "BM_AppendBareWrite", "");
     double load[3] = {0, 0, 0};

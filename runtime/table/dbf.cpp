@@ -695,17 +695,6 @@ bool Dbf::revalidate() {
 
 bool Dbf::publish() { return !network_ || os::ops().fsync(fd_) == 0; }
 
-const char* Dbf::map_file(size_t& len) const {
-    off_t size = 0;
-    if (os::ops().fsize(fd_, &size) != 0) return nullptr;
-    len = static_cast<size_t>(size);
-    if (static_cast<long long>(len) < h_.header_length + static_cast<long long>(h_.count) * h_.record_length)
-        return nullptr;
-    return static_cast<const char*>(os::ops().map(fd_, len));
-}
-
-void Dbf::unmap_file(const char* p, size_t len) const { os::ops().unmap(p, len); }
-
 std::string_view Dbf::text(const char* row, int field) const {
     const Field& f = h_.fields[field];
     return std::string_view(row + f.offset, f.width);

@@ -207,12 +207,6 @@ public:
     bool recover(bool& replayed);
     bool has_journal() const { return jfd_ >= 0; }
 
-    // ---- bulk reading ----
-    // A read-only mapping of the whole file, or nullptr (the caller reads the bytes instead).
-    // Rows start at map + header_length. Released with unmap_file().
-    const char* map_file(size_t& len) const;
-    void unmap_file(const char* p, size_t len) const;
-
     // Field codecs on a row buffer.
     std::string_view text(const char* row, int field) const;
     double number(const char* row, int field) const;

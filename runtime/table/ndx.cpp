@@ -92,6 +92,7 @@ constexpr char kFreeMark[8] = {'T', 'L', 'V', 'F', 'R', 'E', 'E', '\0'};
 constexpr off_t kIndexLock = 1000000000;
 constexpr size_t kRebuildChunk = 256 << 10;   // bytes of rows read at a time when no mapping is had
 constexpr int kMaxDepth = 40;
+constexpr uint32_t kMaxBlocks = 1u << 24;   // 8 GB of index: anything above is a damaged header
 
 uint32_t rd32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -474,6 +475,7 @@ std::unique_ptr<Ndx> Ndx::open(const std::string& path, Dbf& dbf, const std::str
         }
         uint64_t now = 0;
         bool loaded = !x->built_ && x->load_all(now);
+        x->take_mark();
         bool known = x->built_ || (loaded && x->known_ && now == x->blocks_hash_);
         bool sound = known || x->verify(why);
         x->end_read();
@@ -516,6 +518,11 @@ void Ndx::mark_verified(uint64_t blocks_hash) {
 
 uint64_t Ndx::mark() const { return known_ ? blocks_hash_ ^ header_hash(root_, total_, free_, nentries_) : 0; }
 
+void Ndx::take_mark() {
+    known_ = mark_raw_ != 0;
+    blocks_hash_ = known_ ? mark_raw_ ^ header_hash(root_, total_, free_, nentries_) : 0;
+}
+
 void Ndx::unlock() {
     if (locked_) os::ops().lock(fd_, kIndexLock, 1, os::LockKind::Unlock, false);
     locked_ = false;
@@ -537,9 +544,7 @@ bool Ndx::read_header(bool& usable, std::string& why, bool count_always) {
     nentries_ = rd32(h + 488);
     free_ = rd32(h + 492);
     state_ = rd32(h + 496);
-    const uint64_t m = rd64(h + 504);
-    known_ = m != 0;
-    blocks_hash_ = m ^ header_hash(root_, total_, free_, nentries_);
+    mark_raw_ = rd64(h + 504);   // turned into blocks_hash_ only where it is needed
     // The table's row count matters when the index moved: rows are added to both under the
     // exclusive lock, so an unchanged counter means the count read last time still holds.
     if ((count_always || counter_ != cache_counter_) && !dbf_->refresh_count()) return false;
@@ -561,7 +566,8 @@ bool Ndx::read_header(bool& usable, std::string& why, bool count_always) {
              static_cast<int>(rd16(h + 18)) != esize_ || static_cast<int>(rd16(h + 14)) != maxk_)
         why = "key geometry differs";
     else if (static_cast<int>(rd32(h + 500)) != dbf_->record_length()) why = "built for another table";
-    else if (total_ < 2 || root_ < 1 || root_ >= total_ || free_ >= total_) why = "block numbers out of range";
+    else if (total_ < 2 || total_ > kMaxBlocks || root_ < 1 || root_ >= total_ || free_ >= total_)
+        why = "block numbers out of range";
     else if (static_cast<long>(nentries_) != dbf_->count()) why = "stale: entry count differs from the table";
     else usable = true;
     return true;
@@ -620,7 +626,7 @@ bool Ndx::begin_read() {
 void Ndx::end_read() { unlock(); }
 
 bool Ndx::unchanged() {
-    if (dbf_->network() || cache_counter_ == ~0ull) return false;
+    if (dbf_->network() || cache_counter_ == ~0ull || force_rebuild_ || suspect_) return false;
     unsigned char h[20];
     if (!os::read_at(fd_, h, sizeof h, 480)) return false;
     return rd64(h) == cache_counter_ && rd32(h + 16) == 0;
@@ -677,6 +683,7 @@ bool Ndx::begin_write() {
         cache_counter_ = counter_;
     }
     session_total_ = total_;
+    take_mark();
     if (!write_header(1)) {
         abandon_write();
         return false;
@@ -688,13 +695,14 @@ bool Ndx::end_write() {
     // Rows reach the file (the server, on a network share) before the index that points at them.
     if (!dbf_->publish()) return false;
     std::vector<uint32_t> dirty;
-    for (auto& [b, blk] : cache_)
-        if (blk->dirty) dirty.push_back(b);
+    cache_.each([&](uint32_t b, Block& blk) {
+        if (blk.dirty) dirty.push_back(b);
+    });
     std::sort(dirty.begin(), dirty.end());
     // The verified mark follows the blocks: each changed block's old hash out, its new hash in.
     if (known_) {
         for (uint32_t b : dirty) {
-            Block& blk = *cache_[b];
+            Block& blk = *cache_.find(b);
             uint64_t old = 0;
             if (blk.on_disk) {
                 old = blk.disk_hash;
@@ -713,12 +721,12 @@ bool Ndx::end_write() {
         size_t j = i;
         run.clear();
         while (j < dirty.size() && dirty[j] == dirty[i] + (j - i)) {
-            const Block& blk = *cache_[dirty[j]];
+            const Block& blk = *cache_.find(dirty[j]);
             run.insert(run.end(), blk.data, blk.data + kBlock);
             ++j;
         }
         if (!os::write_at(fd_, run.data(), run.size(), static_cast<off_t>(dirty[i]) * kBlock)) return false;
-        for (size_t k = i; k < j; ++k) cache_[dirty[k]]->dirty = false;
+        for (size_t k = i; k < j; ++k) cache_.find(dirty[k])->dirty = false;
         i = j;
     }
     ++counter_;
@@ -808,22 +816,15 @@ bool Ndx::rebuild() {
             expr_.eval(*dbf_, bytes, reinterpret_cast<char*>(kb));
             w.items[static_cast<size_t>(row)] = {pack_key(kb, klen, numeric), static_cast<uint32_t>(row)};
         };
-        // The keys straight from a mapping of the table when the system gives one; otherwise the
-        // rows are read in chunks.
-        size_t mlen = 0;
-        const char* map = n > 0 ? dbf_->map_file(mlen) : nullptr;
-        if (map) {
-            const char* rows = map + dbf_->header().header_length;
-            for (long i = 0; i < n; ++i) take(i, rows + static_cast<size_t>(i) * reclen);
-            dbf_->unmap_file(map, mlen);
-        } else {
-            long chunk = std::max<long>(1, static_cast<long>(kRebuildChunk) / reclen);
-            w.rows.resize(static_cast<size_t>(chunk) * reclen);
-            for (long first = 1; first <= n; first += chunk) {
-                long k = std::min(chunk, n - first + 1);
-                if (!dbf_->read_rows(first, k, w.rows.data())) return false;
-                for (long i = 0; i < k; ++i) take(first - 1 + i, w.rows.data() + static_cast<size_t>(i) * reclen);
-            }
+        // The rows are read in chunks that stay in the processor's cache while their keys are
+        // taken. (A mapping of the file was measured slower: on the virtual machines we run on,
+        // faulting the pages in costs three times the copy.)
+        long chunk = std::max<long>(1, static_cast<long>(kRebuildChunk) / reclen);
+        w.rows.resize(static_cast<size_t>(chunk) * reclen);
+        for (long first = 1; first <= n; first += chunk) {
+            long k = std::min(chunk, n - first + 1);
+            if (!dbf_->read_rows(first, k, w.rows.data())) return false;
+            for (long i = 0; i < k; ++i) take(first - 1 + i, w.rows.data() + static_cast<size_t>(i) * reclen);
         }
     }
     // Sort by (key, record number).
@@ -978,8 +979,7 @@ Ndx::Block* Ndx::get(uint32_t b) {
         mark_damaged();
         return nullptr;
     }
-    auto it = cache_.find(b);
-    if (it != cache_.end()) return it->second.get();
+    if (Block* hit = cache_.find(b)) return hit;
     if (cache_only_) {
         missed_ = true;
         return nullptr;
@@ -992,12 +992,12 @@ Ndx::Block* Ndx::get(uint32_t b) {
     blk->on_disk = true;
     blk->disk_hash = block_hash(b, blk->data);
     Block* p = blk.get();
-    cache_[b] = std::move(blk);
+    cache_.slot(b) = std::move(blk);
     return p;
 }
 
 Ndx::Block* Ndx::fresh(uint32_t b) {
-    auto& slot = cache_[b];
+    auto& slot = cache_.slot(b);
     if (!slot) slot = std::make_unique<Block>();
     std::memset(slot->data, 0, kBlock);
     slot->count = 0;
@@ -1015,8 +1015,7 @@ uint32_t Ndx::alloc_block() {
         if (b >= total_ || b == root_) break;
         unsigned char raw[kBlock];
         const unsigned char* d = raw;
-        auto it = cache_.find(b);
-        if (it != cache_.end()) d = it->second->data;
+        if (Block* hit = cache_.find(b)) d = hit->data;
         else if (!os::read_at(fd_, raw, kBlock, static_cast<off_t>(b) * kBlock)) break;
         if (rd32(d) != 0 || std::memcmp(d + 8, kFreeMark, 8) != 0) break;
         uint32_t next = rd32(d + 4);
@@ -1401,12 +1400,12 @@ bool Ndx::load_all(uint64_t& hash) {
         const unsigned char* d = all.data() + static_cast<size_t>(b - 1) * kBlock;
         const uint64_t h = block_hash(b, d);
         hash ^= h;
-        if (cache_.count(b)) continue;
+        if (cache_.find(b)) continue;
         auto blk = std::make_unique<Block>();
         std::memcpy(blk->data, d, kBlock);
         blk->on_disk = true;
         blk->disk_hash = h;
-        if (check_block(b, *blk)) cache_[b] = std::move(blk);
+        if (check_block(b, *blk)) cache_.slot(b) = std::move(blk);
     }
     return true;
 }

@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -167,6 +166,7 @@ private:
     // holds them; false when the file does not hold them all.
     bool load_all(uint64_t& blocks_hash);
     uint64_t mark() const;
+    void take_mark();
     bool read_header(bool& usable, std::string& why, bool count_always);
     bool write_header(uint32_t state);
     void setup_geometry();
@@ -199,6 +199,7 @@ private:
     // session began (blocks below it were in the file).
     bool known_ = false;
     uint64_t blocks_hash_ = 0;
+    uint64_t mark_raw_ = 0;
     uint32_t session_total_ = 0;
     bool cache_only_ = false;
     bool missed_ = false;
@@ -209,7 +210,24 @@ private:
     bool suspect_ = false;         // a traversal found damage at counter suspect_counter_
     uint64_t suspect_counter_ = 0;
     uint64_t cache_counter_ = ~0ull;
-    std::unordered_map<uint32_t, std::unique_ptr<Block>> cache_;
+    // Blocks read or changed, by block number (numbers are dense: a vector is the fastest map).
+    class BlockCache {
+    public:
+        Block* find(uint32_t b) const { return b < v_.size() ? v_[b].get() : nullptr; }
+        std::unique_ptr<Block>& slot(uint32_t b) {
+            if (b >= v_.size()) v_.resize(static_cast<size_t>(b) + 1);
+            return v_[b];
+        }
+        void clear() { v_.clear(); }
+        template <class F> void each(F&& f) {
+            for (size_t b = 0; b < v_.size(); ++b)
+                if (v_[b]) f(static_cast<uint32_t>(b), *v_[b]);
+        }
+
+    private:
+        std::vector<std::unique_ptr<Block>> v_;
+    };
+    BlockCache cache_;
     uint64_t view_ = 0;
     // The key-expression bytes of the header as last checked, and whether they named this
     // index's expression: an unchanged text needs no new parse.

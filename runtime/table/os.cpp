@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -88,18 +87,6 @@ bool Ops::is_network(int fd) {
         return true;
     default: return false;
     }
-}
-
-const void* Ops::map(int fd, size_t len) {
-    if (len == 0) return nullptr;
-    void* p = ::mmap(nullptr, len, PROT_READ, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) return nullptr;
-    ::madvise(p, len, MADV_SEQUENTIAL);
-    return p;
-}
-
-void Ops::unmap(const void* p, size_t len) {
-    if (p) ::munmap(const_cast<void*>(p), len);
 }
 
 double Ops::now() {

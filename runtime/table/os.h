@@ -1,7 +1,7 @@
 // The table store's only contact with the operating system.
 //
 // Every system call the store makes on table, index and journal files (open, close, pread, pwrite,
-// fsync, ftruncate, fstat, fstatfs, mmap, rename, unlink, byte-range locks) and its sleeps go
+// fsync, ftruncate, fstat, fstatfs, rename, unlink, byte-range locks) and its sleeps go
 // through the object returned by os::ops(). Tests replace it with os::set_ops() to inject failures
 // (a write that fails, a process that dies at the n-th call, a file system that says it is a
 // network share) without touching the store.
@@ -48,10 +48,6 @@ public:
     // True when the file lives on a network file system (NFS, SMB/CIFS and the like), whose
     // clients cache data between lock operations.
     virtual bool is_network(int fd);
-    // A read-only shared mapping of [0, len) of the file; nullptr when the system refuses (the
-    // caller then reads the bytes instead).
-    virtual const void* map(int fd, size_t len);
-    virtual void unmap(const void* p, size_t len);
     // Seconds of a monotonic clock (for the length of waits).
     virtual double now();
 };

@@ -514,9 +514,24 @@ void Area::cancel_save() {
 
 // ---- positioning ----
 
+// Runs a positioning in a read session. While the index header (read without the lock) shows no
+// change since the blocks were cached, the session needs no lock: it runs on the cached blocks,
+// and a block that is not cached sends it to a session under the lock after all.
 template <class F>
 bool Area::with_read(F&& f) {
     drop_rows();
+    if (ndx_->unchanged()) {
+        ndx_->set_cache_only(true);
+        const bool r = f();
+        const bool missed = ndx_->missed();
+        ndx_->set_cache_only(false);
+        if (r) {
+            session_live_ = true;
+            return true;
+        }
+        if (!missed && !ndx_->damaged()) return false;
+        drop_rows();
+    }
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!ndx_->begin_read()) return fail(Err::BadIndex, ndx_->path() + ": " + os::last_error_text());
         bool r = f();

@@ -19,18 +19,21 @@ RebuildResult rebuild_indexes(table::Workspace& w, bool commit) {
             ok = false;
             continue;
         }
+        ok = a->index_clear() && ok;
         if (t.area == model::kEmpre.area) {
-            // Every reservation freed, on every row whatever its deletion mark.
-            const long n = a->reccount();
-            for (long r = 1; ok && r <= n; ++r)
-                if (a->go_to(r) && a->text("CARACTER") != "  ") ok = a->put_text("CARACTER", "  ");
+            // Every reservation freed, on every row whatever its deletion mark: one pass in record
+            // order, read a chunk at a time, writing only the rows that hold a mark.
+            const bool hidden = w.deleted_hidden();
+            w.set_deleted_hidden(false);
+            for (ok = a->go_top() && ok; ok && !a->eof(); ok = a->skip(1))
+                if (a->text("CARACTER") != "  ") ok = a->put_text("CARACTER", "  ");
+            w.set_deleted_hidden(hidden);
         }
-        a->index_clear();
         ok = a->index_create(platform::resolve(t.index), t.key) && ok;
     }
     w.select(model::kEmpre.alias);
-    w.unlock_all();
-    if (commit) w.commit_all();
+    ok = w.unlock_all() && ok;
+    if (commit) ok = w.commit_all() && ok;
     return ok ? RebuildResult::Done : RebuildResult::Failed;
 }
 

@@ -1,14 +1,19 @@
 #include "admin/import.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <unistd.h>
 
 #include "app/settings.h"
 #include "model/layouts.h"
 #include "runtime/format/format.h"
 #include "runtime/platform/platform.h"
+#include "runtime/table/fileset.h"
 
 namespace tlv::admin {
 
@@ -100,60 +105,51 @@ int rows_of(const std::string& type) {
 
 bool has_conversion(const std::string& type) { return rows_of(type) > 0; }
 
+const std::vector<AmountStep>& amount_steps(const std::string& type) {
+    // {row, from, to, src_row, src_from}; src_row -1 sets zeros. Rows a, b, c, d are 0, 1, 2, 3.
+    static const std::vector<AmountStep> b = {{2, 1, 21, 0, 1}, {3, 1, 32, 1, 1}, {0, 1, 21, -1, 0}, {1, 1, 32, -1, 0}};
+    static const std::vector<AmountStep> ec = {{0, 1, 60, 2, 1}, {1, 1, 60, 3, 1}, {2, 1, 60, -1, 0}, {3, 1, 50, -1, 0}};
+    static const std::vector<AmountStep> m1 = {{1, 1, 33, 0, 1}, {1, 34, 60, -1, 0}, {0, 1, 60, -1, 0}};
+    static const std::vector<AmountStep> m2 = {
+        {0, 1, 18, -1, 0},  {0, 19, 24, 0, 24}, {0, 25, 29, -1, 0}, {0, 30, 35, 0, 35}, {0, 36, 61, -1, 0},
+        {1, 1, 18, 0, 1},   {1, 19, 24, 1, 24}, {1, 25, 29, -1, 0}, {1, 30, 35, 1, 35}, {1, 36, 61, -1, 0}};
+    static const std::vector<AmountStep> m3 = {{1, 1, 12, 0, 1}, {1, 13, 60, -1, 0}, {0, 1, 60, -1, 0}};
+    static const std::vector<AmountStep> m456 = {{1, 1, 60, 0, 1}, {0, 1, 60, -1, 0}};
+    static const std::vector<AmountStep> pe = {{1, 1, 50, 0, 1}, {1, 51, 63, 0, 48}, {0, 1, 63, -1, 0}};
+    static const std::vector<AmountStep> none;
+    if (type == "B ") return b;
+    if (type == "EC") return ec;
+    if (type == "M1") return m1;
+    if (type == "M2") return m2;
+    if (type == "M3") return m3;
+    if (type == "M4" || type == "M5" || type == "M6") return m456;
+    if (type == "PE") return pe;
+    return none;
+}
+
 namespace {
 
-// dst values [from, to] := src values starting at src_from (1-based value numbers).
-void move(Slots& dst, int from, int to, const Slots& src, int src_from) {
-    for (int i = from; i <= to; ++i) dst[i - 1] = src[src_from + (i - from) - 1];
-}
-void zero(Slots& dst, int from, int to) {
-    for (int i = from; i <= to; ++i) dst[i - 1] = 0;
+// Walks the steps of a type over rows of any kind of value: `set(row, i, old_row, old_i)` and
+// `zero(row, i)` with 1-based value numbers; `old` is a copy of the rows taken before any change.
+template <class Rows, class Set, class Zero>
+void walk_steps(const std::string& type, Rows& rows, Set&& set, Zero&& zero) {
+    const Rows old = rows;
+    for (const AmountStep& st : amount_steps(type))
+        for (int i = st.from; i <= st.to; ++i) {
+            if (st.src_row < 0) zero(rows, st.row, i);
+            else set(rows, st.row, i, old, st.src_row, st.src_from + (i - st.from));
+        }
 }
 
 }  // namespace
 
 void convert_amounts(const std::string& type, std::vector<Slots>& rows) {
-    const std::vector<Slots> old = rows;
-    if (type == "B ") {
-        Slots &a = rows[0], &b = rows[1], &c = rows[2], &d = rows[3];
-        move(c, 1, 21, old[0], 1);
-        move(d, 1, 32, old[1], 1);
-        zero(a, 1, 21);
-        zero(b, 1, 32);
-    } else if (type == "EC") {
-        Slots &a = rows[0], &b = rows[1], &c = rows[2], &d = rows[3];
-        move(a, 1, 60, old[2], 1);
-        move(b, 1, 60, old[3], 1);
-        zero(c, 1, 60);
-        zero(d, 1, 50);
-    } else if (type == "M1") {
-        move(rows[1], 1, 33, old[0], 1);
-        zero(rows[1], 34, 60);
-        zero(rows[0], 1, 60);
-    } else if (type == "M2") {
-        Slots &a = rows[0], &b = rows[1];
-        zero(a, 1, 18);
-        move(a, 19, 24, old[0], 24);
-        zero(a, 25, 29);
-        move(a, 30, 35, old[0], 35);
-        zero(a, 36, 61);
-        move(b, 1, 18, old[0], 1);
-        move(b, 19, 24, old[1], 24);
-        zero(b, 25, 29);
-        move(b, 30, 35, old[1], 35);
-        zero(b, 36, 61);
-    } else if (type == "M3") {
-        move(rows[1], 1, 12, old[0], 1);
-        zero(rows[1], 13, 60);
-        zero(rows[0], 1, 60);
-    } else if (type == "M4" || type == "M5" || type == "M6") {
-        move(rows[1], 1, 60, old[0], 1);
-        zero(rows[0], 1, 60);
-    } else if (type == "PE") {
-        move(rows[1], 1, 50, old[0], 1);
-        move(rows[1], 51, 63, old[0], 48);
-        zero(rows[0], 1, 63);
-    }
+    walk_steps(
+        type, rows,
+        [](std::vector<Slots>& r, int row, int i, const std::vector<Slots>& old, int src_row, int src_i) {
+            r[row][i - 1] = old[src_row][src_i - 1];
+        },
+        [](std::vector<Slots>& r, int row, int i) { r[row][i - 1] = 0; });
 }
 
 const std::vector<std::string>& libros_fields() {
@@ -227,18 +223,340 @@ DirCheck check_directory(const std::string& dir) {
 
 namespace {
 
-constexpr int kSourceEmpre = 5, kSourceCarac = 6, kSourceDatos = 7;
+constexpr const char* kWorkFolder = "TLVIMPOR.TMP";   // the new files are built here
+constexpr const char* kMarker = "TLVIMPOR.SWP";       // the list of moves (table/fileset.h)
 
-// Opens the four program tables shared in their areas. With `fresh`, the indexes of EMPRE, CARAC
-// and DATOS are created anew; otherwise (and always for TEXTO) the existing ones are used.
-bool reopen_program_tables(table::Workspace& w, bool fresh, std::string& why) {
+// A failure before anything was put in place.
+bool unchanged(std::string& why, const std::string& text) {
+    if (why.empty()) why = text;
+    return false;
+}
+
+// A source table: its file and every row, read in one read.
+struct Source {
+    std::unique_ptr<table::Dbf> dbf;
+    std::vector<char> rows;
+    const char* row(long i) const { return rows.data() + static_cast<size_t>(i) * dbf->record_length(); }
+    bool live(long i) const { return row(i)[0] != '*'; }
+    std::string text(long i, int f) const { return std::string(dbf->text(row(i), f)); }
+};
+
+bool read_source(const std::string& dir, const char* file, Source& s, std::string& why) {
+    table::Err e;
+    std::string m;
+    s.dbf = table::Dbf::open(source_path(dir, file), false, e, m);
+    if (!s.dbf) return unchanged(why, m);
+    s.rows.resize(static_cast<size_t>(s.dbf->count()) * s.dbf->record_length());
+    if (s.dbf->count() > 0 && !s.dbf->read_rows(1, s.dbf->count(), s.rows.data()))
+        return unchanged(why, std::string(file) + ": " + std::strerror(errno));
+    return true;
+}
+
+// A new table built in the work folder: created empty with the layout of the program's table,
+// its rows put together in memory and written in one write.
+struct Target {
+    std::string name;   // the file's name in the program directory, as it is spelled there
+    std::string work;   // its path in the work folder
+    std::unique_ptr<table::Dbf> dbf;
+    std::vector<char> rows;
+    long n = 0;
+    size_t rl() const { return static_cast<size_t>(dbf->record_length()); }
+    char* row(long i) { return rows.data() + static_cast<size_t>(i) * rl(); }
+    long add() {
+        rows.resize(rows.size() + rl());
+        dbf->blank_row(row(n));
+        return n++;
+    }
+};
+
+std::string spelled(const std::string& dos) {
+    std::string p = platform::resolve(dos);
+    size_t slash = p.find_last_of('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+std::vector<table::FieldDef> defs_of(const std::vector<table::Field>& fields) {
+    std::vector<table::FieldDef> d;
+    for (const table::Field& f : fields) d.push_back({f.name, f.type, f.width, f.decimals});
+    return d;
+}
+
+bool make_target(const std::string& work_folder, const std::string& dos, const std::vector<table::FieldDef>& defs,
+                 Target& t, std::string& why) {
+    t.name = spelled(dos);
+    t.work = work_folder + "/" + t.name;
+    table::Err e;
+    std::string m;
+    if (!table::Dbf::create(t.work, defs, e, m)) return unchanged(why, m);
+    t.dbf = table::Dbf::open(t.work, true, e, m);
+    return t.dbf ? true : unchanged(why, m);
+}
+
+bool write_target(Target& t, std::string& why) {
+    bool good = (t.n == 0 || t.dbf->write_rows_at_end(1, t.n, t.rows.data())) && t.dbf->set_count(t.n) && t.dbf->sync();
+    return good ? true : unchanged(why, t.work + ": " + std::strerror(errno));
+}
+
+// Target field -> source field of the same name and a type that copies (-1: left blank).
+std::vector<int> fields_by_name(const table::Dbf& src, const table::Dbf& dst) {
+    const auto& sf = src.fields();
+    const auto& tf = dst.fields();
+    std::vector<int> map(tf.size(), -1);
+    auto numeric = [](char t) { return t == 'N' || t == 'F'; };
+    for (size_t j = 0; j < tf.size(); ++j) {
+        int i = src.field_index(tf[j].name);
+        if (i >= 0 && (sf[i].type == tf[j].type || (numeric(sf[i].type) && numeric(tf[j].type)))) map[j] = i;
+    }
+    return map;
+}
+
+// The text of a stored number as this store writes it for `decimals`: optional "-" (never for
+// zero), digits without a leading zero (but "0" before the point), the point and the decimals.
+bool canonical_number(std::string_view t, int decimals) {
+    size_t i = 0;
+    const bool neg = !t.empty() && t[0] == '-';
+    if (neg) ++i;
+    size_t digits = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    const size_t int_len = i - digits;
+    if (int_len == 0 || (int_len > 1 && t[digits] == '0')) return false;
+    bool nonzero = false;
+    for (size_t k = digits; k < i; ++k) nonzero = nonzero || t[k] != '0';
+    if (decimals > 0) {
+        if (i >= t.size() || t[i] != '.') return false;
+        ++i;
+        if (t.size() - i != static_cast<size_t>(decimals)) return false;
+        for (; i < t.size(); ++i) {
+            if (t[i] < '0' || t[i] > '9') return false;
+            nonzero = nonzero || t[i] != '0';
+        }
+    }
+    return i == t.size() && (!neg || nonzero);
+}
+
+// A number copied from a source field into a target field: its text as it stands when it is
+// already what the store would write, otherwise read, rounded to two decimals and written again.
+// False when it does not fit the target field.
+bool copy_number(const table::Field& a, const char* src_row, const table::Field& b, char* dst_row, bool round2) {
+    std::string_view t(src_row + a.offset, static_cast<size_t>(a.width));
+    size_t lead = t.find_first_not_of(' ');
+    if (lead != std::string_view::npos && a.decimals == b.decimals && (!round2 || a.decimals == 2)) {
+        std::string_view body = t.substr(lead);
+        if (canonical_number(body, a.decimals)) {
+            if (body.size() > static_cast<size_t>(b.width)) return false;
+            std::memset(dst_row + b.offset, ' ', b.width - body.size());
+            std::memcpy(dst_row + b.offset + (b.width - body.size()), body.data(), body.size());
+            return true;
+        }
+    }
+    double v = table::decode_number(src_row + a.offset, a.width);
+    if (round2) v = ROUND(v, 2);
+    return table::encode_number(v, b.width, b.decimals, dst_row + b.offset);
+}
+
+// A row copied field by field by name. False when a number does not fit.
+bool copy_by_name(const table::Dbf& src, const char* s, const table::Dbf& dst, char* t, const std::vector<int>& map) {
+    for (size_t j = 0; j < map.size(); ++j) {
+        if (map[j] < 0) continue;
+        const table::Field& a = src.fields()[map[j]];
+        const table::Field& b = dst.fields()[j];
+        if (b.type == 'N' || b.type == 'F') {
+            if (!copy_number(a, s, b, t, false)) return false;
+        } else {
+            std::memcpy(t + b.offset, s + a.offset, std::min(a.width, b.width));
+        }
+    }
+    return true;
+}
+
+// str(EMPRESA,3) of a row: the declarant part of the keys, ordered as the index orders it.
+std::string declarant_key(const table::Dbf& d, const char* row, int field) {
+    char out[8];
+    double v = d.number(row, field);
+    if (!table::encode_number(v, 3, 0, out)) std::memset(out, '*', 3);
+    return std::string(out, 3);
+}
+
+bool build_empre(const Source& src, Target& t, std::string& why) {
+    const std::vector<int> map = fields_by_name(*src.dbf, *t.dbf);
+    const int perini = t.dbf->field_index("PERINI"), perfin = t.dbf->field_index("PERFIN"),
+              periodo = t.dbf->field_index("PERIODO");
+    for (long i = 0; i < src.dbf->count(); ++i) {
+        if (!src.live(i)) continue;
+        long r = t.add();
+        char* row = t.row(r);
+        if (!copy_by_name(*src.dbf, src.row(i), *t.dbf, row, map))
+            return unchanged(why, "TLVEMPRE.DBF: a number of row " + std::to_string(i + 1) + " does not fit");
+        Period p = shift_period({t.dbf->date(row, perini), t.dbf->date(row, perfin),
+                                 periodo >= 0 ? std::string(t.dbf->text(row, periodo)) : std::string()});
+        t.dbf->put_date(row, perini, p.perini);
+        t.dbf->put_date(row, perfin, p.perfin);
+        if (periodo >= 0) t.dbf->put_text(row, periodo, p.periodo);
+        for (const char* f : {"ESTADO", "CUENTA", "MEMORIA", "CARACTER"})
+            if (int k = t.dbf->field_index(f); k >= 0) t.dbf->put_text(row, k, "  ");
+    }
+    return true;
+}
+
+// LIBROS.DBF: the listed fields of every new EMPRE row, in their order (as "copy to" writes them).
+bool build_libros(const std::string& work_folder, Target& empre, Target& t, std::string& why) {
+    std::vector<table::FieldDef> defs;
+    std::vector<int> cols;
+    for (const std::string& name : libros_fields()) {
+        int i = empre.dbf->field_index(name);
+        if (i < 0) return unchanged(why, "TLVEMPRE.DBF: no field " + name);
+        const table::Field& f = empre.dbf->fields()[i];
+        char type = f.type == 'F' ? 'N' : (f.type == 'C' || f.type == 'N' || f.type == 'D' || f.type == 'L') ? f.type : 'C';
+        if (type == 'N' && (f.width > 20 || (f.decimals > 0 && f.decimals > f.width - 2))) type = 'C';
+        defs.push_back({f.name, type, f.width, type == 'N' ? f.decimals : 0});
+        cols.push_back(i);
+    }
+    if (!make_target(work_folder, "LIBROS.DBF", defs, t, why)) return false;
+    for (long i = 0; i < empre.n; ++i) {
+        long r = t.add();
+        const char* s = empre.row(i);
+        char* d = t.row(r);
+        d[0] = s[0];
+        for (size_t j = 0; j < cols.size(); ++j) {
+            const table::Field& a = empre.dbf->fields()[cols[j]];
+            std::memcpy(d + t.dbf->fields()[j].offset, s + a.offset, a.width);
+        }
+    }
+    return true;
+}
+
+bool build_carac(const Source& src, Target& t, std::string& why) {
+    const std::vector<int> map = fields_by_name(*src.dbf, *t.dbf);
+    const int sap = src.dbf->field_index("APARTADO");
+    auto pass = [&](auto&& wanted) {
+        for (long i = 0; i < src.dbf->count(); ++i) {
+            if (!src.live(i) || !wanted(src.text(i, sap))) continue;
+            if (!copy_by_name(*src.dbf, src.row(i), *t.dbf, t.row(t.add()), map))
+                return unchanged(why, "TLVCARAC.DBF: a number of row " + std::to_string(i + 1) + " does not fit");
+        }
+        return true;
+    };
+    if (!pass([](const std::string& a) { return !a.empty() && a[0] == 'I' && a != "IG"; }) ||
+        !pass([](const std::string& a) { return !a.empty() && a[0] == 'P'; }) ||
+        !pass([](const std::string& a) { return !a.empty() && a[0] == 'T'; }))
+        return false;
+    // The "I3" rows of each declarant, in the index's order: by declarant, then record order.
+    const int emp = t.dbf->field_index("EMPRESA"), ap = t.dbf->field_index("APARTADO"), tx = t.dbf->field_index("TEXTO");
+    std::vector<std::pair<std::string, long>> i3;
+    for (long r = 0; r < t.n; ++r)
+        if (t.dbf->text(t.row(r), ap) == "I3") i3.emplace_back(declarant_key(*t.dbf, t.row(r), emp), r);
+    std::stable_sort(i3.begin(), i3.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t k = 0; k < i3.size(); ++k) {
+        const bool first = k == 0 || i3[k - 1].first != i3[k].first;
+        const bool second = !first && (k < 2 || i3[k - 2].first != i3[k].first);
+        char* row = t.row(i3[k].second);
+        const std::string old(t.dbf->text(row, tx));
+        t.dbf->put_text(row, tx, first ? convert_first_i3(old) : second ? convert_second_i3(old) : std::string(76, ' '));
+    }
+    return true;
+}
+
+bool build_datos(const Source& src, Target& t, std::string& why) {
+    const table::Dbf& sd = *src.dbf;
+    const table::Dbf& td = *t.dbf;
+    const int semp = 0, sap = 1, temp = 0, tap = 1;
+    const int last = std::min(static_cast<int>(sd.fields().size()), model::kAmountSlots + 2);   // positions copied
+    // Rows of the converted types in four passes; amounts by position (value i is field i + 2).
+    const std::vector<std::function<bool(const std::string&)>> passes = {
+        [](const std::string& a) { return a == "B "; },
+        [](const std::string& a) { return a == "EC"; },
+        [](const std::string& a) { return a.size() == 2 && a[0] == 'M' && has_conversion(a); },
+        [](const std::string& a) { return a == "PE"; },
+    };
+    for (const auto& wanted : passes)
+        for (long i = 0; i < sd.count(); ++i) {
+            if (!src.live(i) || !wanted(src.text(i, sap))) continue;
+            const char* s = src.row(i);
+            long r = t.add();
+            char* d = t.row(r);
+            if (!copy_number(sd.fields()[semp], s, td.fields()[temp], d, false))
+                return unchanged(why, "TLVDATOS.DBF: the declarant of row " + std::to_string(i + 1) + " does not fit");
+            td.put_text(d, tap, sd.text(s, sap));
+            for (int k = 2; k < last; ++k)
+                if (!copy_number(sd.fields()[k], s, td.fields()[k], d, true))
+                    return unchanged(why, "TLVDATOS.DBF: amount " + std::to_string(k - 1) + " of row " +
+                                              std::to_string(i + 1) + " does not fit this year's field");
+        }
+    // The conversion of each declarant's rows of each type, the rows taken in the index's order
+    // (by declarant, then record order); missing rows are zeros and are added at the end.
+    const int slots = std::min(model::kAmountSlots, static_cast<int>(td.fields().size()) - 2);
+    const size_t rl = t.rl();
+    std::vector<std::string> zero(static_cast<size_t>(slots));
+    for (int k = 0; k < slots; ++k) {
+        const table::Field& f = td.fields()[k + 2];
+        zero[k].assign(static_cast<size_t>(f.width), ' ');
+        if (!table::encode_number(0, f.width, f.decimals, zero[k].data())) return unchanged(why, "TLVDATOS.DBF: bad layout");
+    }
+    auto cell = [&](char* row, int value) { return row + td.fields()[value + 1].offset; };   // value 1-based
+    auto width = [&](int value) { return static_cast<size_t>(td.fields()[value + 1].width); };
+    for (const char* type : {"B ", "EC", "M1", "M2", "M3", "M4", "M5", "M6", "PE"}) {
+        std::vector<std::pair<std::string, long>> rows;
+        for (long r = 0; r < t.n; ++r)
+            if (td.text(t.row(r), tap) == type) rows.emplace_back(declarant_key(td, t.row(r), temp), r);
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const int count = rows_of(type);
+        for (size_t g = 0; g < rows.size();) {
+            size_t e = g;
+            while (e < rows.size() && rows[e].first == rows[g].first) ++e;
+            // The group's rows (at most `count`), amounts made whole: a blank value reads as 0.
+            std::vector<long> at;
+            for (size_t k = g; k < e && static_cast<int>(at.size()) < count; ++k) at.push_back(rows[k].second);
+            std::vector<char> group(static_cast<size_t>(count) * rl, ' ');
+            for (int r = 0; r < count; ++r) {
+                char* gr = group.data() + static_cast<size_t>(r) * rl;
+                if (r < static_cast<int>(at.size())) std::memcpy(gr, t.row(at[r]), rl);
+                for (int v = 1; v <= slots; ++v) {
+                    char* c = cell(gr, v);
+                    if (r >= static_cast<int>(at.size()) ||
+                        std::all_of(c, c + width(v), [](char ch) { return ch == ' '; }))
+                        std::memcpy(c, zero[v - 1].data(), width(v));
+                }
+            }
+            walk_steps(
+                type, group,
+                [&](std::vector<char>& rr, int row, int v, const std::vector<char>& old, int src_row, int src_v) {
+                    if (v > slots || src_v > slots) return;
+                    std::memcpy(cell(rr.data() + static_cast<size_t>(row) * rl, v),
+                                cell(const_cast<char*>(old.data()) + static_cast<size_t>(src_row) * rl, src_v), width(v));
+                },
+                [&](std::vector<char>& rr, int row, int v) {
+                    if (v > slots) return;
+                    std::memcpy(cell(rr.data() + static_cast<size_t>(row) * rl, v), zero[v - 1].data(), width(v));
+                });
+            for (int r = 0; r < count; ++r) {
+                const char* gr = group.data() + static_cast<size_t>(r) * rl;
+                if (r < static_cast<int>(at.size())) {
+                    std::memcpy(t.row(at[r]), gr, rl);
+                    continue;
+                }
+                // A missing row: zeros, with the group's declarant and type.
+                long n = t.add();
+                char* d = t.row(n);
+                std::memcpy(d, gr, rl);
+                d[0] = ' ';
+                const table::Field& ef = td.fields()[temp];
+                std::memcpy(d + ef.offset, t.row(rows[g].second) + ef.offset, static_cast<size_t>(ef.width));
+                td.put_text(d, tap, type);
+            }
+            g = e;
+        }
+    }
+    return true;
+}
+
+// Opens the four program tables shared in their areas with the index files that are there.
+bool reopen_program_tables(table::Workspace& w, std::string& why) {
     bool good = true;
     for (const auto& t : model::kTables) {
         w.select(t.area);
         table::Area& a = w.cur();
         bool ok = a.use(platform::resolve(t.file), t.alias, table::OpenMode::Shared) &&
-                  (fresh && t.area != model::kTexto.area ? a.index_create(platform::resolve(t.index), t.key)
-                                                         : a.index_add(platform::resolve(t.index), t.key));
+                  a.index_add(platform::resolve(t.index), t.key);
         if (!ok && good) {
             why = std::string(t.file) + ": " + w.message();
             good = false;
@@ -248,175 +566,164 @@ bool reopen_program_tables(table::Workspace& w, bool fresh, std::string& why) {
     return good;
 }
 
-void close_sources(table::Workspace& w) {
-    for (int n : {kSourceEmpre, kSourceCarac, kSourceDatos})
-        if (table::Area* a = w.area(n)) a->close();
-}
-
 // Ends the import: every table closed and the program's four opened shared again.
-ImportResult finish(table::Workspace& w, ImportResult result, bool fresh, std::string& why) {
+ImportResult finish(table::Workspace& w, ImportResult result, std::string& why) {
     w.close_all();
     w.set_deleted_hidden(true);
     std::string reopen_why;
-    if (!reopen_program_tables(w, fresh, reopen_why)) {
+    if (!reopen_program_tables(w, reopen_why)) {
         if (why.empty()) why = reopen_why;
-        return ImportResult::Failed;
+        return result == ImportResult::Done ? ImportResult::Failed : result;
     }
     w.unlock_all();
     return result;
 }
 
-bool step(table::Workspace& w, bool ok, const std::string& what, std::string& why) {
-    if (!ok && why.empty()) why = what + ": " + w.message();
-    return ok;
+void remove_work_folder(const std::string& folder) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
 }
 
-bool import_empre(table::Workspace& w, const std::string& dir, std::string& why) {
-    w.select(model::kEmpre.area);
-    table::Area& a = w.cur();
-    if (!step(w, a.zap() && a.append_from(source_path(dir, "TLVEMPRE.DBF")), "TLVEMPRE.DBF", why)) return false;
-    for (a.go_top(); !a.eof(); a.skip(1)) {
-        Period p = shift_period({a.date("PERINI"), a.date("PERFIN"), a.text("PERIODO")});
-        bool ok = a.put_date("PERINI", p.perini) && a.put_date("PERFIN", p.perfin) && a.put_text("PERIODO", p.periodo);
-        for (const char* f : {"ESTADO", "CUENTA", "MEMORIA", "CARACTER"}) ok = ok && a.put_text(f, "  ");
-        if (!step(w, ok, "TLVEMPRE.DBF", why)) return false;
-    }
-    return step(w, a.copy_to(platform::resolve("LIBROS.DBF"), libros_fields()), "LIBROS.DBF", why);
-}
-
-bool import_carac(table::Workspace& w, const std::string& dir, std::string& why) {
-    w.select(model::kCarac.area);
-    table::Area& a = w.cur();
-    const std::string src = source_path(dir, "TLVCARAC.DBF");
-    auto type_of = [](const table::RowView& r) { return r.text("APARTADO"); };
-    bool ok = a.zap() &&
-              a.append_from(src, [&](const table::RowView& r) { std::string t = type_of(r); return !t.empty() && t[0] == 'I' && t != "IG"; }) &&
-              a.append_from(src, [&](const table::RowView& r) { std::string t = type_of(r); return !t.empty() && t[0] == 'P'; }) &&
-              a.append_from(src, [&](const table::RowView& r) { std::string t = type_of(r); return !t.empty() && t[0] == 'T'; }) &&
-              a.index_create(platform::resolve(model::kCarac.index), "APARTADO+str(EMPRESA,3)");
-    if (!step(w, ok, "TLVCARAC.DBF", why)) return false;
-    // The "I3" rows of each declarant, in record order: found by their key, never counted across
-    // declarants.
-    std::vector<std::vector<long>> groups;
-    int last = -1;
-    for (a.seek("I3"); !a.eof() && a.text(2) == "I3"; a.skip(1)) {
-        int n = static_cast<int>(a.num(1));
-        if (n != last || groups.empty()) groups.emplace_back();
-        groups.back().push_back(a.recno());
-        last = n;
-    }
-    for (const auto& g : groups)
-        for (size_t r = 0; r < g.size(); ++r) {
-            a.go_to(g[r]);
-            std::string t = r == 0 ? convert_first_i3(a.text(3)) : r == 1 ? convert_second_i3(a.text(3)) : std::string(76, ' ');
-            if (!step(w, a.put_text(3, t), "TLVCARAC.DBF", why)) return false;
-        }
-    return true;
-}
-
-bool copy_datos_rows(table::Workspace& w, table::Area& src, const std::function<bool(const std::string&)>& pass,
-                     std::string& why) {
-    table::Area& a = *w.area(model::kDatos.area);
-    const int last = std::min(src.field_count(), model::kAmountSlots + 2);
-    for (src.go_top(); !src.eof(); src.skip(1)) {
-        const std::string type = src.text(2);
-        if (!pass(type)) continue;
-        bool ok = a.append_blank() && a.put_num(1, src.num(1)) && a.put_text(2, type);
-        // Amounts by position: value i is field i + 2 in both layouts, whatever the names.
-        for (int k = 3; ok && k <= last; ++k) ok = a.put_num(k, ROUND(src.num(k), 2));
-        if (!step(w, ok, "TLVDATOS.DBF", why)) return false;
-    }
-    return true;
-}
-
-bool import_datos(table::Workspace& w, std::string& why) {
-    table::Area& src = *w.area(kSourceDatos);
-    w.select(model::kDatos.area);
-    table::Area& a = w.cur();
-    if (!step(w, a.zap(), "TLVDATOS.DBF", why)) return false;
-    const std::vector<std::function<bool(const std::string&)>> passes = {
-        [](const std::string& t) { return t == "B "; },
-        [](const std::string& t) { return t == "EC"; },
-        [](const std::string& t) { return t.size() == 2 && t[0] == 'M' && has_conversion(t); },
-        [](const std::string& t) { return t == "PE"; },
-    };
-    for (const auto& pass : passes)
-        if (!copy_datos_rows(w, src, pass, why)) return false;
-    if (!step(w, a.index_create(platform::resolve(model::kDatos.index), "APARTADO+str(EMPRESA,3)"), "TLVDATOS.NDX", why))
-        return false;
-    for (const char* type : {"B ", "EC", "M1", "M2", "M3", "M4", "M5", "M6", "PE"}) {
-        // The rows of each declarant for this type, by key, in record order.
-        std::vector<std::pair<int, std::vector<long>>> groups;
-        for (a.seek(type); !a.eof() && a.text(2) == type; a.skip(1)) {
-            int n = static_cast<int>(a.num(1));
-            if (groups.empty() || groups.back().first != n) groups.push_back({n, {}});
-            groups.back().second.push_back(a.recno());
-        }
-        const int count = rows_of(type);
-        for (const auto& [n, recnos] : groups) {
-            std::vector<Slots> rows(count, Slots(model::kAmountSlots, 0.0));
-            for (int r = 0; r < count && r < static_cast<int>(recnos.size()); ++r) {
-                a.go_to(recnos[r]);
-                for (int k = 0; k < model::kAmountSlots; ++k) rows[r][k] = ROUND(a.num(k + 3), 2);
-            }
-            convert_amounts(type, rows);
-            for (int r = 0; r < count; ++r) {
-                bool ok = r < static_cast<int>(recnos.size()) ? a.go_to(recnos[r])
-                                                              : a.append_blank() && a.put_num(1, n) && a.put_text(2, type);
-                for (int k = 0; ok && k < model::kAmountSlots; ++k) ok = a.put_num(k + 3, rows[r][k]);
-                if (!step(w, ok, "TLVDATOS.DBF", why)) return false;
-            }
-        }
-    }
+// Whether a file of the program directory can be replaced by a new one: nothing there, or a file
+// (not a folder) in a directory we can write.
+bool replaceable(const std::string& dos, std::string& why) {
+    std::error_code ec;
+    const std::string p = platform::resolve(dos);
+    if (fs::is_directory(fs::symlink_status(p, ec))) return unchanged(why, dos + " cannot be created: a folder has that name");
+    if (::access(platform::program_dir().c_str(), W_OK | X_OK) != 0)
+        return unchanged(why, dos + " cannot be created: " + std::strerror(errno));
     return true;
 }
 
 }  // namespace
 
+bool finish_interrupted_import(std::string& why) {
+    const std::string marker = platform::resolve(kMarker);
+    if (!table::finish_replacement(marker, why)) return false;
+    std::error_code ec;
+    if (fs::exists(platform::resolve(kWorkFolder), ec)) remove_work_folder(platform::resolve(kWorkFolder));
+    return true;
+}
+
 ImportResult import_previous_year(table::Workspace& w, const std::string& dir, MemStore& settings, std::string& why) {
     why.clear();
     if (check_directory(dir) != DirCheck::Ok) {
         why = "directory check failed";
-        return ImportResult::Failed;
+        return ImportResult::Unchanged;
     }
     w.set_deleted_hidden(true);
-    // The previous year's tables, read where they are.
-    const int source_areas[3] = {kSourceEmpre, kSourceCarac, kSourceDatos};
-    const char* source_files[3] = {"TLVEMPRE.DBF", "TLVCARAC.DBF", "TLVDATOS.DBF"};
-    const char* source_alias[3] = {"ANTEMPRE", "ANTCARAC", "ANTDATOS"};
-    for (int i = 0; i < 3; ++i) {
-        w.select(source_areas[i]);
-        if (!w.cur().use(source_path(dir, source_files[i]), source_alias[i], table::OpenMode::Shared)) {
-            bool busy = w.error() == table::Err::InUse;
-            why = std::string(source_files[i]) + ": " + w.message();
-            close_sources(w);
-            w.select(model::kEmpre.alias);
-            return busy ? ImportResult::Busy : ImportResult::Failed;
-        }
-    }
-    // This year's tables, all three exclusively, before anything is changed.
+    // This year's tables, all three exclusively, before anything is built: nobody else may use
+    // them until the new ones are in place.
     for (const auto& t : model::kTables) w.area(t.area)->close();
+    std::vector<table::FieldDef> layout[4];
     for (const auto& t : {model::kEmpre, model::kCarac, model::kDatos}) {
         w.select(t.area);
         if (!w.cur().use(platform::resolve(t.file), t.alias, table::OpenMode::Exclusive)) {
             bool busy = w.error() == table::Err::InUse;
             why = std::string(t.file) + ": " + w.message();
-            return finish(w, busy ? ImportResult::Busy : ImportResult::Failed, false, why);
+            return finish(w, busy ? ImportResult::Busy : ImportResult::Unchanged, why);
         }
+        layout[t.area - 1] = defs_of(w.cur().file()->fields());
     }
-    // Settings: the previous year's (with the start-up corrections) and the directory used.
-    if (fs::is_regular_file(source_path(dir, "TLVMEMOR.MEM"))) mem_restore(settings, "\\" + dir + "\\TLVMEMOR.MEM");
-    settings_corrections(settings);
+    // Everything that can fail is tried before anything is put in place.
+    const std::string work = platform::resolve(kWorkFolder);
+    auto give_up = [&] {
+        remove_work_folder(work);
+        return finish(w, ImportResult::Unchanged, why);
+    };
+    for (const char* f : {"TLVEMPRE.DBF", "TLVCARAC.DBF", "TLVDATOS.DBF", "TLVEMPRE.NDX", "TLVCARAC.NDX", "TLVDATOS.NDX",
+                          "LIBROS.DBF", kSettingsFile})
+        if (!replaceable(f, why)) return give_up();
+    remove_work_folder(work);
+    std::error_code ec;
+    if (!fs::create_directory(work, ec)) {
+        why = work + ": " + ec.message();
+        return give_up();
+    }
+    Source s_empre, s_carac, s_datos;
+    if (!read_source(dir, "TLVEMPRE.DBF", s_empre, why) || !read_source(dir, "TLVCARAC.DBF", s_carac, why) ||
+        !read_source(dir, "TLVDATOS.DBF", s_datos, why))
+        return give_up();
+    Target empre, carac, datos, libros;
+    if (!make_target(work, model::kEmpre.file, layout[model::kEmpre.area - 1], empre, why) ||
+        !make_target(work, model::kCarac.file, layout[model::kCarac.area - 1], carac, why) ||
+        !make_target(work, model::kDatos.file, layout[model::kDatos.area - 1], datos, why) ||
+        !build_empre(s_empre, empre, why) || !build_libros(work, empre, libros, why) || !build_carac(s_carac, carac, why) ||
+        !build_datos(s_datos, datos, why))
+        return give_up();
+    if (!write_target(empre, why) || !write_target(carac, why) || !write_target(datos, why) || !write_target(libros, why))
+        return give_up();
+    // The indexes, each built once from its complete table.
+    std::vector<std::unique_ptr<table::Ndx>> indexes;
+    std::vector<table::Move> moves;
+    for (auto [t, def] : {std::pair<Target*, model::TableDef>{&empre, model::kEmpre}, {&carac, model::kCarac}, {&datos, model::kDatos}}) {
+        table::Err e;
+        std::string m;
+        const std::string key = def.key;
+        const std::string name = spelled(def.index);
+        auto x = table::Ndx::open(work + "/" + name, *t->dbf, &key, true, e, m);
+        if (!x || !x->sync()) {
+            why = name + ": " + (x ? std::string(std::strerror(errno)) : m);
+            return give_up();
+        }
+        indexes.push_back(std::move(x));
+        moves.push_back({std::string(kWorkFolder) + "/" + name, name});
+    }
+    // The settings: the previous year's when there are any (with the start-up corrections), and the
+    // directory used.
+    MemStore next = settings;
+    if (fs::is_regular_file(source_path(dir, "TLVMEMOR.MEM"), ec)) mem_restore(next, "\\" + dir + "\\TLVMEMOR.MEM");
+    settings_corrections(next);
     std::string dirant = dir;
     dirant.resize(8, ' ');
-    settings.set_text("MMEMDIRANT", dirant);
-    if (!mem_save(settings, kSettingsFile)) {
-        why = std::string(kSettingsFile) + ": cannot be written";
-        return finish(w, ImportResult::Failed, false, why);
+    next.set_text("MMEMDIRANT", dirant);
+    const std::string mem_name = spelled(kSettingsFile);
+    {
+        const std::string bytes = mem_encode(next);
+        FILE* f = std::fopen((work + "/" + mem_name).c_str(), "wbx");
+        bool good = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
+                    ::fsync(::fileno(f)) == 0;
+        if (f && std::fclose(f) != 0) good = false;
+        if (!good) {
+            why = mem_name + ": cannot be written";
+            return give_up();
+        }
     }
-    bool ok = import_empre(w, dir, why) && import_carac(w, dir, why) && import_datos(w, why);
-    ImportResult result = finish(w, ok ? ImportResult::Done : ImportResult::Failed, true, why);
-    if (result == ImportResult::Done && settings.text("MMEMDOS") == "-") w.commit_all();
+    // Nobody may open the new tables before they are all in place.
+    for (Target* t : {&empre, &carac, &datos})
+        if (!table::hold_exclusive(*t->dbf)) {
+            why = t->name + ": in use";
+            return give_up();
+        }
+    for (Target* t : {&empre, &carac, &datos, &libros}) {
+        moves.push_back({std::string(kWorkFolder) + "/" + t->name, t->name});
+        // A new table comes with its own (empty) journal; LIBROS.DBF is not the program's to write.
+        const std::string jnl = table::Dbf::journal_path(t->name);
+        if (t != &libros && fs::exists(work + "/" + jnl, ec)) moves.push_back({std::string(kWorkFolder) + "/" + jnl, jnl});
+    }
+    moves.push_back({std::string(kWorkFolder) + "/" + mem_name, mem_name});
+    // Put in place as one step; from here on the new data is the data.
+    const bool placed = table::replace_files(platform::resolve(kMarker), moves, why);
+    w.close_all();   // the old tables go
+    indexes.clear();
+    for (Target* t : {&empre, &carac, &datos, &libros}) t->dbf.reset();
+    if (!placed) {
+        std::string again;
+        if (table::finish_replacement(platform::resolve(kMarker), again)) {
+            why.clear();
+        } else {
+            // Not even the marker went in: nothing changed.
+            if (!fs::exists(platform::resolve(kMarker), ec)) return give_up();
+            return finish(w, ImportResult::Failed, why);
+        }
+    }
+    remove_work_folder(work);
+    settings = next;
+    ImportResult result = finish(w, ImportResult::Done, why);
+    if (result == ImportResult::Done && settings.text("MMEMDOS") == "-" && !w.commit_all()) {
+        why = w.message();
+        result = ImportResult::Failed;
+    }
     return result;
 }
 

@@ -3,10 +3,14 @@
 // current-year figures become this year's previous-year figures and the current-year columns start
 // empty.
 //
-// Safety: nothing is changed until the directory has been checked (a plain folder name, not the
-// program's own directory, the three tables there and readable in the previous year's layouts)
-// and the three data tables of the program have been opened exclusively. A step that cannot start
-// leaves tables and settings as they were.
+// All or nothing: the directory is checked (a plain folder name, not the program's own directory,
+// the three tables there and readable in the previous year's layouts), the three data tables of
+// the program are opened exclusively, and then the new tables, their indexes, LIBROS.DBF and the
+// settings file are built completely in a work folder beside them: every source row read in one
+// pass per table, converted in memory, written in bulk, each index built once at the end. Only
+// when all of it is complete (every amount fits this year's fields, every target can be replaced)
+// are the files put in place, as one step that a kill cannot leave half done (table/fileset.h).
+// Any failure before that leaves tables and settings as they were, byte for byte.
 #pragma once
 #include <string>
 #include <vector>
@@ -42,6 +46,14 @@ int rows_of(const std::string& type);
 bool has_conversion(const std::string& type);
 void convert_amounts(const std::string& type, std::vector<model::Slots>& rows);
 
+// The conversion of a record type as data: each step sets values [from, to] (1-based) of row `row`
+// to the old values of row `src_row` from `src_from` on, or to 0 when src_row is -1. Values no step
+// names keep their value. convert_amounts() and the import both walk these steps.
+struct AmountStep {
+    int row, from, to, src_row, src_from;
+};
+const std::vector<AmountStep>& amount_steps(const std::string& type);
+
 // ---- the directory ----
 
 enum class DirCheck {
@@ -58,16 +70,23 @@ DirCheck check_directory(const std::string& dir);
 
 enum class ImportResult {
     Done,
-    Busy,     // a table could not be opened exclusively: another workstation uses it; nothing changed
-    Failed,   // the directory check failed, or an error while copying (see `why`)
+    Busy,        // a table could not be opened exclusively: another workstation uses it; nothing changed
+    Unchanged,   // the import could not be done (the directory, LIBROS.DBF, an amount that does not
+                 // fit, a full disk ...: see `why`); nothing was changed
+    Failed,      // the new files were put in place but a step after it failed (see `why`)
 };
 
 // Runs the import on the program's workspace `w` (areas 1-4 open shared as at start-up, and left
-// so afterwards, with EMPRE current): settings from the directory's TLVMEMOR.MEM when present (read
-// into `settings`, with the start-up corrections) and MMEMDIRANT := dir, saved; EMPRE with the
-// period moved and the status fields cleared; LIBROS.DBF; CARAC and DATOS converted; the four
-// tables reopened shared with fresh indexes.
+// so afterwards, with EMPRE current): settings from the directory's TLVMEMOR.MEM when present (with
+// the start-up corrections) and MMEMDIRANT := dir; EMPRE with the period moved and the status
+// fields cleared; LIBROS.DBF; CARAC and DATOS converted; the four tables reopened shared with their
+// new indexes. `settings` takes the new settings only when the import is Done.
 ImportResult import_previous_year(table::Workspace& w, const std::string& dir, MemStore& settings, std::string& why);
+
+// At start-up, before the tables are opened: completes an import that a kill stopped while it put
+// its files in place, or clears away the work folder of one stopped before. False, with the reason,
+// when that could not be done.
+bool finish_interrupted_import(std::string& why);
 
 // The fields of LIBROS.DBF, in order.
 const std::vector<std::string>& libros_fields();

@@ -186,6 +186,9 @@ void import_screen() {
     switch (admin::import_previous_year(db(), dir, p.MMEM, why)) {
     case admin::ImportResult::Done: apply_imported_settings(); break;
     case admin::ImportResult::Busy: refusal(busy_text()); break;
+    case admin::ImportResult::Unchanged:
+        refusal(cp("¡ NO SE HAN PODIDO RECUPERAR LOS DATOS DE 2018 ! No se ha cambiado nada"));
+        break;
     case admin::ImportResult::Failed: refusal(cp("¡ ERROR AL RECUPERAR LOS DATOS DE 2018 !")); break;
     }
     p.MMENSAJE.clear();

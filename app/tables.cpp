@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
+#include "admin/import.h"
 #include "app/dialogs.h"
 #include "model/layouts.h"
 #include "runtime/console/console.h"
@@ -15,10 +18,39 @@ table::Workspace& db() {
     return ws;
 }
 
+namespace {
+
+// What the program waits for, on the message line while the wait lasts; the line as it was after.
+void show_wait(const std::string& what) {
+    static SavedRegion saved;
+    static bool shown = false;
+    Console& c = console();
+    if (!what.empty()) {
+        if (!shown) saved = c.save_region(23, 0, 23, 79);
+        shown = true;
+        message(what);
+    } else if (shown) {
+        c.restore_region(23, 0, 23, 79, saved);
+        shown = false;
+    }
+    c.refresh();
+}
+
+}  // namespace
+
 bool open_tables(std::string& failed) {
     namespace fs = std::filesystem;
     table::Workspace& w = db();
     w.set_key_wait([](double seconds) { return console().inkey(seconds); });
+    w.set_wait_notice(show_wait);
+    // An import of the previous year's data that a kill stopped while it put its files in place is
+    // completed first (or its work cleared away, when it had not begun to).
+    std::string why;
+    if (!admin::finish_interrupted_import(why)) {
+        failed = "TLVIMPOR.SWP";
+        return false;
+    }
+    std::vector<std::pair<std::string, long>> incomplete;
     for (const auto& t : model::kTables) {
         std::error_code ec;
         std::string path = platform::resolve(t.file);
@@ -30,8 +62,14 @@ bool open_tables(std::string& failed) {
             w.close_all();
             return false;
         }
+        if (w.cur().missing_rows() > 0) incomplete.emplace_back(t.file, w.cur().missing_rows());
     }
     w.select("EMPRE");
+    // A table whose end was lost (a power cut, a workstation that died on a network share) is used
+    // with the whole rows it has; the user is told once, here.
+    for (const auto& [file, rows] : incomplete)
+        notice(cp("¡ ") + file + cp(" ESTABA INCOMPLETO ! Faltaban ") + std::to_string(rows) +
+               cp(" filas; se sigue sin ellas"));
     return true;
 }
 

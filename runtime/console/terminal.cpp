@@ -11,8 +11,13 @@
 
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,9 +37,33 @@ constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_C
 
 constexpr int kEscWaitMs = 25;        // a lone ESC is the Esc key after this
 constexpr int kSequenceWaitMs = 100;  // further bytes of a started sequence
+constexpr double kDrawEvery = 0.1;    // seconds between draws while the program works
 
 class TerminalBackend;
 TerminalBackend* g_active = nullptr;
+
+volatile std::sig_atomic_t g_stop = 0;      // the signal that asked the program to end
+volatile std::sig_atomic_t g_resized = 0;   // the window changed size
+
+extern "C" void on_stop_signal(int sig) {
+    if (g_stop == 0) g_stop = sig;
+}
+extern "C" void on_resize_signal(int) { g_resized = 1; }
+
+// The handlers, without SA_RESTART: a wait for input returns at once.
+void install_signal_handlers() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_stop_signal;
+    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaction(sig, &sa, nullptr);
+    sa.sa_handler = on_resize_signal;
+    sigaction(SIGWINCH, &sa, nullptr);
+}
+
+double seconds_now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 class TerminalBackend : public ConsoleBackend {
 public:
@@ -59,14 +88,17 @@ public:
         g_active = this;
         std::atexit(&TerminalBackend::at_exit);
         full_redraw_ = true;
+        install_signal_handlers();
     }
 
     ~TerminalBackend() override { close_terminal(); }
 
+    // The screen is kept; it is drawn now only when the last drawing is a while ago (work that
+    // lasts shows its progress), otherwise before the next wait for a key.
     void present(const Screen& screen) override {
         if (closed_) return;
-        wait_for_size();
-        draw(screen);
+        pending_screen_ = screen;
+        if (seconds_now() - last_draw_ >= kDrawEvery) draw_pending();
     }
 
     int read_key(int timeout_ms) override {
@@ -74,11 +106,14 @@ public:
         using Clock = std::chrono::steady_clock;
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
         for (;;) {
+            check_stop();
+            if (g_resized) resized();
+            draw_pending();
             if (!pending_.empty()) {
                 const DecodedKey k = decode_key(pending_, false);
                 if (k.consumed > 0) {
                     pending_.erase(0, k.consumed);
-                    if (k.code != 0) return k.code;
+                    if (k.code != 0) return delivered(k.code);
                     continue;
                 }
             }
@@ -91,26 +126,17 @@ public:
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
                 wait_ms = left > 0 ? static_cast<int>(left) : 0;
             }
-            wtimeout(stdscr, wait_ms);
-            const int ch = wgetch(stdscr);
-            if (ch == ERR) {
+            const int got = wait_input(wait_ms);
+            if (got < 0) continue;   // a signal: looked at above
+            if (got == 0) {
                 if (!pending_.empty()) {
                     const DecodedKey k = decode_key(pending_, true);
                     pending_.erase(0, k.consumed > 0 ? k.consumed : pending_.size());
-                    if (k.code != 0) return k.code;
+                    if (k.code != 0) return delivered(k.code);
                     continue;
                 }
                 if (timeout_ms >= 0 && Clock::now() >= deadline) return 0;
-                continue;
             }
-            if (ch == KEY_RESIZE) {
-                full_redraw_ = true;
-                wait_for_size();
-                if (last_.has_value()) draw(*last_);
-                continue;
-            }
-            if (ch < 0 || ch > 0xFF) continue;
-            pending_ += static_cast<char>(ch);
         }
     }
 
@@ -134,7 +160,10 @@ public:
         clearok(curscr, TRUE);
         full_redraw_ = true;
         shape_shown_ = -1;
-        if (last_.has_value()) present(*last_);
+        if (last_.has_value()) {
+            pending_screen_ = *last_;
+            draw_pending();
+        }
     }
 
     bool has_colour() const override { return colours_ > 0; }
@@ -153,6 +182,57 @@ public:
     }
 
 private:
+    void check_stop() {
+        if (g_stop != 0) throw Terminated(g_stop);
+    }
+
+    int delivered(int code) {
+        last_draw_ = seconds_now();   // the screens the key leads to are drawn at the next wait
+        return code;
+    }
+
+    void draw_pending() {
+        if (!pending_screen_.has_value() || suspended_) return;
+        wait_for_size();
+        draw(*pending_screen_);
+        pending_screen_.reset();
+        last_draw_ = seconds_now();
+    }
+
+    // Waits up to wait_ms (-1: without limit) for input and appends what is there, in one read.
+    // > 0 bytes read, 0 nothing came, -1 a signal came. A terminal that is gone ends the program
+    // as a closed terminal does.
+    int wait_input(int wait_ms) {
+        struct pollfd p;
+        p.fd = 0;
+        p.events = POLLIN;
+        p.revents = 0;
+        const int r = ::poll(&p, 1, wait_ms);
+        if (r < 0) {
+            if (errno == EINTR) return -1;
+            throw Terminated(SIGHUP);
+        }
+        if (r == 0) return 0;
+        char buf[256];
+        const ssize_t n = ::read(0, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return -1;
+        if (n <= 0) {
+            if (g_stop == 0) g_stop = SIGHUP;
+            throw Terminated(SIGHUP);
+        }
+        pending_.append(buf, static_cast<size_t>(n));
+        return static_cast<int>(n);
+    }
+
+    // The window changed size: the terminal's new size for curses, and everything drawn again.
+    void resized() {
+        g_resized = 0;
+        struct winsize ws;
+        if (::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
+        full_redraw_ = true;
+        if (!pending_screen_.has_value() && last_.has_value()) pending_screen_ = *last_;
+    }
+
     static void at_exit() {
         if (g_active != nullptr) g_active->close_terminal();
     }
@@ -176,6 +256,7 @@ private:
     // Shows the notice and reads (dropping keys) until the terminal is large
     // enough.
     void wait_for_size() {
+        if (g_resized) resized();
         if (big_enough()) return;
         while (!big_enough()) {
             wattrset(stdscr, A_NORMAL);
@@ -186,9 +267,13 @@ private:
             if (LINES > 1) mvwaddnstr(stdscr, 1, 0, line2.c_str(), -1);
             curs_set(0);
             wrefresh(stdscr);
-            wtimeout(stdscr, -1);
-            const int ch = wgetch(stdscr);
-            (void)ch;
+            while (!g_resized) {
+                check_stop();
+                if (wait_input(-1) > 0) pending_.clear();
+            }
+            g_resized = 0;
+            struct winsize ws;
+            if (::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
         }
         pending_.clear();
         full_redraw_ = true;
@@ -262,6 +347,8 @@ private:
     std::string ss_, se_;
     std::string pending_;
     std::optional<Screen> last_;
+    std::optional<Screen> pending_screen_;   // to be drawn
+    double last_draw_ = -1e9;
     bool full_redraw_ = true;
     bool suspended_ = false;
     bool closed_ = false;
@@ -269,6 +356,8 @@ private:
 };
 
 }  // namespace
+
+int terminal_stop_signal() { return g_stop; }
 
 std::unique_ptr<ConsoleBackend> make_terminal_backend(std::string* error) {
     setlocale(LC_CTYPE, "");

@@ -20,8 +20,17 @@
 //    it back with a full redraw.
 //  - finish() releases the terminal and prints the last screen as plain
 //    text, so that it stays on display after the program ends.
+//  - Drawing: the screen is drawn once before the program waits for a key
+//    (and, during work that lasts, at most every tenth of a second), not
+//    after every change; pending input is read in one call.
+//  - Signals that end a program (SIGHUP when the terminal is closed,
+//    SIGTERM, SIGINT, SIGQUIT) are caught: the program goes on with what it
+//    is doing (a write is never cut short by them) and, at the next wait for
+//    a key, Terminated is thrown, so that the program's main closes its files
+//    in order. A terminal that is gone (end of input) counts as SIGHUP.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -32,6 +41,17 @@ namespace tlv {
 // Opens the terminal on standard input/output. Null when there is no usable
 // terminal; *error then tells why (Spanish, code page 850).
 std::unique_ptr<ConsoleBackend> make_terminal_backend(std::string* error);
+
+// Thrown by the terminal backend's key reading once a signal asked the program
+// to end.
+struct Terminated : std::exception {
+    explicit Terminated(int sig) : signal(sig) {}
+    const char* what() const noexcept override { return "terminated by a signal"; }
+    int signal;
+};
+
+// The signal that asked the program to end, or 0.
+int terminal_stop_signal();
 
 // Notice shown while the terminal is too small (code page 850 lines).
 inline constexpr const char* kTooSmallNotice = "La ventana debe tener al menos 80 columnas y 25 filas";

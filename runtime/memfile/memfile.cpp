@@ -16,6 +16,7 @@ constexpr std::size_t kHeader = 32;
 constexpr std::size_t kNameLen = 10;
 constexpr std::size_t kMaxText = 65534;
 constexpr char kEndByte = 0x1A;
+constexpr double kMaxJulianDay = 5373484.0;   // 31-12-9999
 
 void put_double(std::string& out, double v) {
     auto bits = std::bit_cast<std::uint64_t>(v);
@@ -195,6 +196,8 @@ int mem_decode(MemStore& store, std::string_view b) {
         case 'T': {
             if (b.size() - pos < 8) return taken;
             double d = get_double(b.substr(pos, 8));
+            // A day number outside the calendar (or not a number at all) is the empty date.
+            if (!(d >= 0 && d <= kMaxJulianDay)) d = 0;
             v = (u8(h[11]) & 0x7F) == 'D' ? MemValue::date(static_cast<long>(d)) : MemValue::datetime(d);
             pos += 8;
             break;
@@ -222,12 +225,7 @@ std::string mem_file_name(const std::string& dos_name) {
 }
 
 bool mem_save(const MemStore& store, const std::string& dos_name, std::string_view pattern) {
-    std::ofstream f(platform::resolve(mem_file_name(dos_name)), std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    std::string image = mem_encode(store, pattern);
-    f.write(image.data(), static_cast<std::streamsize>(image.size()));
-    f.close();
-    return !f.fail();
+    return platform::replace_file(platform::resolve(mem_file_name(dos_name)), mem_encode(store, pattern));
 }
 
 bool mem_restore(MemStore& store, const std::string& dos_name) {

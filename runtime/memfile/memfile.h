@@ -27,7 +27,12 @@
 // name matches a pattern ("*" any rest, "?" any one character, case-insensitive). Reading stops at
 // the first header or data that comes up short (so the end byte ends it); a record with an unknown
 // type code is skipped as a bare 32-byte header (its data length cannot be known); a record with an
-// empty name is read and dropped. A damaged file never fails: what could be read is kept.
+// empty name is read and dropped. A damaged file never fails: what could be read is kept. A date
+// (or date-and-time) whose day number is not a day of the years 0-9999 reads as the empty date.
+//
+// Saving never rewrites the file in place: the new image goes to a temporary file beside it,
+// synced, and is renamed over the old one, so a kill at any moment leaves either the old file or
+// the new one, whole (platform::replace_file).
 //
 // The store keeps every variable it was given or read, whatever its type, and writes each back in
 // its own type, so a variable from a file that the program does not know round-trips unchanged.
@@ -92,7 +97,8 @@ int mem_decode(MemStore& store, std::string_view bytes);
 std::string mem_file_name(const std::string& dos_name);
 
 // Saving and restoring by DOS file name (resolved by the platform layer; ".MEM" added when there
-// is no extension). False when the file cannot be created / opened; nothing is changed then.
+// is no extension). False when the file cannot be created / opened (or its folder is a link that
+// leads out of the drive root); nothing is changed then.
 bool mem_save(const MemStore& store, const std::string& dos_name, std::string_view pattern = "MMEM*");
 bool mem_restore(MemStore& store, const std::string& dos_name);
 

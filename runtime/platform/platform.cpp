@@ -16,11 +16,19 @@
 //
 // External programs are run with fork/execv and waited for; while the parent waits it ignores
 // SIGINT/SIGQUIT (the terminal belongs to the child), and the child gets no descriptor beyond
-// 0-2 so that no table file or lock is held by it.
+// 0-2 so that no table file or lock is held by it. The viewer is an executable inside the drive
+// root or one of the known viewers found on $PATH: a setting can never make the program run a
+// shell or any other program on the file it prints.
+//
+// Writes. Files the program writes are opened with O_NOFOLLOW (a link planted under their name is
+// never written through) in folders whose real place, links followed, is inside the drive root or
+// the program directory. A file replaced as a whole (the settings file) is written to a temporary
+// file beside it and renamed over it.
 #include "runtime/platform/platform.h"
 
 #include "runtime/console/cp850.h"
 
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -28,6 +36,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +105,35 @@ std::optional<std::string> find_entry(const std::string& dir, const std::string&
     }
     ::closedir(d);
     return best;
+}
+
+// The real path (links followed) of `path`, or of its nearest existing ancestor with the rest
+// appended as written; "" when that cannot be known (a link that leads nowhere on the way).
+std::string real_place(const std::string& path) {
+    std::string p = path, rest;
+    for (;;) {
+        char buf[PATH_MAX];
+        if (::realpath(p.c_str(), buf)) return rest.empty() ? std::string(buf) : join(buf, rest);
+        struct stat st;
+        if (::lstat(p.c_str(), &st) == 0) return {};   // there, but not to be followed
+        std::size_t slash = p.find_last_of('/');
+        if (slash == std::string::npos || p == "/") return {};
+        std::string last = p.substr(slash + 1);
+        if (last == "..") return {};
+        rest = rest.empty() ? last : last + "/" + rest;
+        p = slash == 0 ? std::string("/") : p.substr(0, slash);
+    }
+}
+
+bool within(const std::string& place, const std::string& root) {
+    if (root.empty() || place.empty()) return false;
+    if (root == "/") return true;
+    return place == root || (place.size() > root.size() && place.compare(0, root.size(), root) == 0 && place[root.size()] == '/');
+}
+
+bool inside_drive(const std::string& host_path) {
+    const std::string place = real_place(host_path);
+    return within(place, real_place(drive_root())) || within(place, real_place(program_dir()));
 }
 
 bool is_exec_file(const std::string& path) {
@@ -382,7 +420,7 @@ const PrinterPort& printer_port() { return g_port; }
 std::unique_ptr<ByteSink> open_printer_target(const std::string& name, bool append) {
     if (iequals(name, "LPT1")) {
         if (g_headless) {
-            int fd = ::open(headless_printer_file().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+            int fd = ::open(headless_printer_file().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
             return fd < 0 ? nullptr : std::make_unique<FdSink>(fd);
         }
         for (const auto& dev : g_port.devices) {
@@ -395,9 +433,17 @@ std::unique_ptr<ByteSink> open_printer_target(const std::string& name, bool appe
         }
         return nullptr;
     }
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    int fd = ::open(resolve(name).c_str(), flags, 0666);
-    return fd < 0 ? nullptr : std::make_unique<FdSink>(fd);
+    const std::string path = resolve(name);
+    if (!safe_write_path(path)) return nullptr;
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | (append ? O_APPEND : O_TRUNC);
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {   // a device or a pipe planted under the name
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<FdSink>(fd);
 }
 
 bool printer_ready() {
@@ -444,10 +490,18 @@ std::string find_on_path(const std::string& name) {
     return {};
 }
 
+const std::vector<std::string>& known_viewers() {
+    static const std::vector<std::string> v = {"less",   "more",   "most",     "view",    "vi",     "vim",       "nvim",
+                                               "nano",   "pico",   "mcedit",   "joe",     "jed",    "gedit",     "kate",
+                                               "mousepad", "leafpad", "pluma", "xed",     "featherpad", "gnome-text-editor",
+                                               "kwrite", "xdg-open", "notepad", "wordpad", "write"};
+    return v;
+}
+
 std::string find_program(const std::string& word) {
     if (word.empty()) return {};
     std::string mapped = resolve(word);
-    if (is_exec_file(mapped)) return mapped;
+    if (is_exec_file(mapped) && inside_drive(mapped)) return mapped;
     std::size_t cut = word.find_last_of("\\/:");
     std::string base = cut == std::string::npos ? word : word.substr(cut + 1);
     while (!base.empty() && base.back() == ' ') base.pop_back();
@@ -460,7 +514,11 @@ std::string find_program(const std::string& word) {
         std::string ext = lower.substr(dot);
         if (ext == ".exe" || ext == ".com" || ext == ".bat" || ext == ".cmd") names.push_back(lower.substr(0, dot));
     }
+    const auto& known = known_viewers();
     for (const auto& n : names) {
+        std::string l;
+        for (char c : n) l += ascii_lower(c);
+        if (std::find(known.begin(), known.end(), l) == known.end()) continue;
         std::string exe = find_on_path(n);
         if (!exe.empty()) return exe;
     }
@@ -567,6 +625,35 @@ bool read_regular_file(const std::string& path, std::string& out) {
         out.append(buf, static_cast<std::size_t>(r));
     }
     ::close(fd);
+    return true;
+}
+
+bool safe_write_path(const std::string& host_path) {
+    std::size_t slash = host_path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : host_path.substr(0, slash));
+    return inside_drive(folder);
+}
+
+bool replace_file(const std::string& host_path, std::string_view bytes) {
+    if (!safe_write_path(host_path)) return false;
+    std::size_t slash = host_path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : host_path.substr(0, slash));
+    std::string tmp = host_path + ".tmp" + std::to_string(::getpid());
+    ::unlink(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(tmp.c_str(), host_path.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
     return true;
 }
 

@@ -42,7 +42,9 @@ public:
 };
 
 // Opens a printer target: "LPT1" (any case) is the printer port; any other name is a file
-// (resolved as a DOS name), created empty or opened for appending. Null when it cannot be opened.
+// (resolved as a DOS name), created empty or opened for appending, never through a symbolic link
+// and never in a folder that a link leads out of the drive root (safe_write_path). Null when it
+// cannot be opened.
 std::unique_ptr<ByteSink> open_printer_target(const std::string& name, bool append);
 
 // True when the printer port "LPT1" can be opened for writing (opened and closed at once).
@@ -79,9 +81,10 @@ std::string headless_printer_file();
 std::string find_on_path(const std::string& name);
 
 // How run_program finds the program of a command line: a word holding "\", "/" or a drive letter
-// is mapped as a DOS path, a plain word is looked for in the program directory; when that gives
-// no executable file, the base name (as given, then lower-cased, without a DOS extension such as
-// ".EXE") is looked for on $PATH. "" when none is found: the terminal pager is used instead.
+// is mapped as a DOS path, a plain word is looked for in the program directory; an executable file
+// found there is used when it lies inside the drive root (links followed). Otherwise the base name
+// (as given, then lower-cased, without a DOS extension such as ".EXE") is looked for on $PATH when
+// it names one of the known_viewers(). "" when none is found: the terminal pager is used instead.
 std::string find_program(const std::string& program_word);
 
 // The terminal pager used when the configured viewer does not exist: $PAGER (split at blanks)
@@ -96,5 +99,24 @@ std::string print_file_to_utf8(std::string_view cp850_bytes);
 // Reads a whole regular file (host path) with plain system calls. False, and nothing read, when
 // the name is not a readable regular file (missing, a directory, no permission).
 bool read_regular_file(const std::string& host_path, std::string& out);
+
+// ---- Where the program writes ----------------------------------------------------------------
+
+// Whether the program may write a file at this host path: the folder it goes in, followed through
+// any symbolic links on the way, lies inside the drive root (or the program directory, wherever
+// that is). A link that leads out of them is refused. The file itself is always opened without
+// following a link (O_NOFOLLOW), so a link planted under its name is never written through.
+bool safe_write_path(const std::string& host_path);
+
+// Replaces a whole file as one step: the bytes go to a new temporary file beside it (never through
+// a link), synced, then renamed over the old name, the folder synced. A kill at any moment leaves
+// the old file or the new one, whole. False, the old file untouched, when any step fails or
+// safe_write_path() refuses the place.
+bool replace_file(const std::string& host_path, std::string_view bytes);
+
+// The programs that may show a print file when found on $PATH by their base name (a configured
+// viewer elsewhere must be an executable inside the drive root): text viewers and editors, never a
+// shell or an interpreter.
+const std::vector<std::string>& known_viewers();
 
 }  // namespace tlv::platform

@@ -43,6 +43,11 @@ int Ops::rename(const char* from, const char* to) { return ::rename(from, to); }
 
 int Ops::unlink(const char* path) { return ::unlink(path); }
 
+bool Ops::exists(const char* path) {
+    struct stat st;
+    return ::lstat(path, &st) == 0;
+}
+
 // Open-file-description locks. l_pid must be 0 for the OFD commands. A blocking request
 // (F_OFD_SETLKW) is restarted after a signal. The kernel does not detect deadlocks between OFD
 // locks: the store waits only in the order append lock, index lock, journal lock, and never for a
@@ -99,6 +104,7 @@ namespace {
 Ops g_real;
 Ops* g_ops = &g_real;
 WaitNotice g_notice;
+std::function<bool()> g_stop_check;
 }  // namespace
 
 Ops& ops() { return *g_ops; }
@@ -153,6 +159,8 @@ std::string last_error_text() { return std::strerror(errno); }
 
 void set_wait_notice(WaitNotice n) { g_notice = std::move(n); }
 
+void set_stop_check(std::function<bool()> check) { g_stop_check = std::move(check); }
+
 void wait_notice(const std::string& what) {
     if (g_notice) g_notice(what);
 }
@@ -169,6 +177,11 @@ bool wait_lock(int fd, off_t start, off_t len, LockKind kind, const std::string&
         if (ops().lock(fd, start, len, kind, false) == 0) break;
         if (errno != EAGAIN && errno != EACCES) {
             if (told) wait_notice("");
+            return false;
+        }
+        if (g_stop_check && g_stop_check()) {
+            if (told) wait_notice("");
+            errno = EINTR;
             return false;
         }
         if (!told && ops().now() - t0 >= kNoticeAfter) {

@@ -41,6 +41,8 @@ public:
     virtual int fsize(int fd, off_t* size);   // fstat's st_size
     virtual int rename(const char* from, const char* to);
     virtual int unlink(const char* path);
+    // True when something (a file, a folder, a link) has that name (lstat).
+    virtual bool exists(const char* path);
     // One open-file-description lock over [start, start + len); len 0 = to the end of all offsets.
     // wait = false fails at once (EAGAIN) when another open file holds a conflicting lock.
     virtual int lock(int fd, off_t start, off_t len, LockKind kind, bool wait);
@@ -77,9 +79,13 @@ inline constexpr double kNoticeAfter = 2.0;
 
 // Takes a lock that another open file may hold for a short while, waiting as long as needed:
 // tried at once, then polled with growing pauses (from 0.1 ms to 20 ms). After kNoticeAfter
-// seconds `what` is shown through the wait notice, and cleared once the lock is had. False only
-// on a system error other than contention.
+// seconds `what` is shown through the wait notice, and cleared once the lock is had. False on a
+// system error other than contention, and (errno EINTR) when the stop check says the program is
+// asked to end.
 bool wait_lock(int fd, off_t start, off_t len, LockKind kind, const std::string& what);
+
+// Tells the waits that the program is asked to end (a signal came): they give up. None by default.
+void set_stop_check(std::function<bool()> check);
 
 // The last part of a path ("TLVDATOS.NDX"), for the texts of waits and messages.
 std::string base_name(const std::string& path);

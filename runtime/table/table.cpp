@@ -1370,6 +1370,8 @@ bool Area::commit() {
     return ok();
 }
 
+bool hold_exclusive(const Dbf& d) { return os::ops().lock(d.fd(), kOpenByte, 1, os::LockKind::Write, false) == 0; }
+
 // ---- Workspace ----
 
 Workspace::Workspace() {

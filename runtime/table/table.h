@@ -302,6 +302,11 @@ private:
     int ahead_ = 4;
 };
 
+// Holds the table open exclusively through this file (the open lock, as an exclusive use() holds
+// it): nobody can open it, shared or exclusive, until the file is closed. False when someone has
+// it open.
+bool hold_exclusive(const Dbf& d);
+
 // Begins a save of several rows in the area and cancels it on leaving the scope unless commit()
 // ended it (see the top of this file).
 class SaveScope {

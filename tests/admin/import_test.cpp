@@ -3,19 +3,26 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "admin/import.h"
 #include "admin_support.h"
 #include "holder.h"
 #include "model/records.h"
 #include "runtime/memfile/memfile.h"
+#include "runtime/platform/platform.h"
+#include "runtime/table/os.h"
 #include "tools/prevyear/prevyear.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 namespace py = tlv::prevyear;
 namespace tbl = tlv::table;
 using tlvtest::Tables;
@@ -265,6 +272,160 @@ TEST_F(Import, RefusedWhileAnotherWorkstationHoldsATable) {
     Tables t(in.dir);
     EXPECT_FALSE(t.empre().seek(50.0));
     EXPECT_TRUE(t.empre().seek(6.0));
+}
+
+// Everything that can fail is tried before anything is put in place: a LIBROS.DBF that cannot be
+// created, a previous-year amount that does not fit this year's field. The import then says that
+// nothing changed (not the failure message), and nothing did, byte for byte.
+TEST_F(Import, LateFaultsLeaveEveryFileAsItWas) {
+    ASSERT_EQ(in.run(std::string("{Enter}") + flow::kLeave).status, 0);
+    struct Case {
+        const char* what;
+        std::function<void()> fault, undo;
+    } cases[] = {
+        {"LIBROS.DBF cannot be created", [&] { fs::create_directory(in.path("LIBROS.DBF")); },
+         [&] { fs::remove_all(in.path("LIBROS.DBF")); }},
+        {"an amount that does not fit", [&] {
+             // The previous year's amounts in wider fields, one of them beyond this year's width.
+             const std::string src = in.root + "/TLVI18/TLVDATOS.DBF";
+             fs::rename(src, src + ".kept");
+             std::vector<tbl::FieldDef> f = {{"EMPRESA", 'N', 3, 0}, {"APARTADO", 'C', 2, 0}};
+             for (int i = 1; i <= 70; ++i) f.push_back({"V" + std::to_string(i), 'N', 20, 2});
+             tbl::Err e;
+             std::string m;
+             ASSERT_TRUE(tbl::Dbf::create(src, f, e, m)) << m;
+             tbl::Workspace w;
+             ASSERT_TRUE(w.cur().use(src));
+             for (double v : {12.5, 1e15}) {
+                 ASSERT_TRUE(w.ADDREC(0));
+                 ASSERT_TRUE(w.cur().put_num(1, 1) && w.cur().put_text(2, "B ") && w.cur().put_num(40, v));
+             }
+             w.close_all();
+             fs::remove(tbl::Dbf::journal_path(src));
+         },
+         [&] {
+             const std::string src = in.root + "/TLVI18/TLVDATOS.DBF";
+             fs::rename(src + ".kept", src);
+         }},
+    };
+    const char* files[] = {"TLVEMPRE.DBF", "TLVCARAC.DBF", "TLVDATOS.DBF", "TLVEMPRE.NDX",
+                           "TLVCARAC.NDX", "TLVDATOS.NDX", "TLVMEMOR.MEM"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.fault();
+        std::map<std::string, std::string> before;
+        for (const char* f : files) before[f] = tlvtest::file_bytes(in.path(f));
+        flow::Run r = in.run(std::string(kImport) + "{Dump}{Enter}-" + flow::kLeave);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_AT(r.screens[0], 23, 4, "¡ NO SE HAN PODIDO RECUPERAR LOS DATOS DE 2018 ! No se ha cambiado nada");
+        for (const auto& [f, bytes] : before) EXPECT_EQ(tlvtest::file_bytes(in.path(f)), bytes) << f;
+        EXPECT_FALSE(fs::is_regular_file(in.path("LIBROS.DBF")));
+        EXPECT_FALSE(in.exists("TLVIMPOR.TMP"));
+        Tables t(in.dir);
+        ASSERT_TRUE(t.ok) << t.why;
+        EXPECT_TRUE(t.empre().seek(50.0));   // this year's declarant is still there
+        c.undo();
+    }
+    // With the faults gone, the same import goes through.
+    ASSERT_EQ(in.run(std::string(kImport) + "-" + flow::kLeave).status, 0);
+    Tables t(in.dir);
+    EXPECT_FALSE(t.empre().seek(50.0));
+    EXPECT_TRUE(t.empre().seek(6.0));
+}
+
+// A kill at any change the import makes to the disk leaves, once the next start has finished what
+// was pending, this year's data as it was or the imported data, never a mix.
+class DieAtCall : public tbl::os::Ops {
+public:
+    explicit DieAtCall(int at) : at_(at) {}
+    ssize_t pwrite(int fd, const void* b, size_t n, off_t off) override {
+        tick();
+        return tbl::os::Ops::pwrite(fd, b, n, off);
+    }
+    int rename(const char* a, const char* b) override {
+        tick();
+        return tbl::os::Ops::rename(a, b);
+    }
+    int unlink(const char* p) override {
+        tick();
+        return tbl::os::Ops::unlink(p);
+    }
+    int fsync(int fd) override {
+        tick();
+        return tbl::os::Ops::fsync(fd);
+    }
+
+private:
+    void tick() {
+        if (++n_ == at_) ::raise(SIGKILL);
+    }
+    int at_, n_ = 0;
+};
+
+TEST_F(Import, AKillAnywhereLeavesTheOldDataOrTheNew) {
+    ASSERT_EQ(in.run(std::string("{Enter}") + flow::kLeave).status, 0);
+    const char* files[] = {"TLVEMPRE.DBF", "TLVCARAC.DBF", "TLVDATOS.DBF", "TLVMEMOR.MEM"};
+    const std::string pristine = in.root + ".pristine";
+    fs::copy(in.root, pristine, fs::copy_options::recursive);
+    struct Cleanup {
+        std::string p;
+        ~Cleanup() { fs::remove_all(p); }
+    } cleanup{pristine};
+    auto restore = [&] {
+        fs::remove_all(in.dir);
+        fs::copy(pristine + "/TLV19", in.dir, fs::copy_options::recursive);
+    };
+    std::map<std::string, std::string> old_bytes, new_bytes;
+    for (const char* f : files) old_bytes[f] = tlvtest::file_bytes(in.path(f));
+    ASSERT_EQ(in.run(std::string(kImport) + "-" + flow::kLeave).status, 0);
+    for (const char* f : files) new_bytes[f] = tlvtest::file_bytes(in.path(f));
+    ASSERT_NE(old_bytes["TLVEMPRE.DBF"], new_bytes["TLVEMPRE.DBF"]);
+    int olds = 0, news = 0;
+    for (int at = 1;; at += at < 40 ? 1 : 3) {
+        restore();
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(60);
+            tlv::platform::set_program_dir(in.dir);
+            tbl::Workspace w;
+            for (const auto& t : tlv::model::kTables) {
+                w.select(t.area);
+                if (!w.cur().use(in.path(t.file), t.alias) || !w.cur().index_add(in.path(t.index), t.key)) ::_exit(2);
+            }
+            tlv::MemStore settings;
+            tlv::mem_restore(settings, "TLVMEMOR.MEM");
+            DieAtCall die(at);
+            tbl::os::set_ops(&die);
+            std::string why;
+            ::_exit(tlv::admin::import_previous_year(w, "TLVI18", settings, why) == tlv::admin::ImportResult::Done ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const std::string when = "killed at change " + std::to_string(at);
+        // The next start: what was pending is finished first, then the tables open.
+        flow::Run r = in.run(std::string("{Enter}") + flow::kLeave);
+        ASSERT_EQ(r.status, 0) << when << r.err;
+        int o = 0, n = 0;
+        for (const char* f : files) {
+            std::string b = tlvtest::file_bytes(in.path(f));
+            o += b == old_bytes[f];
+            n += b == new_bytes[f];
+        }
+        EXPECT_TRUE(o == 4 || n == 4) << when << ": " << o << " files old, " << n << " new";
+        EXPECT_FALSE(in.exists("TLVIMPOR.TMP")) << when;
+        EXPECT_FALSE(in.exists("TLVIMPOR.SWP")) << when;
+        Tables t(in.dir);
+        EXPECT_TRUE(t.ok) << when << ": " << t.why;
+        olds += o == 4;
+        news += n == 4;
+        if (HasFailure()) return;
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0) << when;
+            break;
+        }
+    }
+    EXPECT_GT(olds, 0);
+    EXPECT_GT(news, 0);
 }
 
 }  // namespace

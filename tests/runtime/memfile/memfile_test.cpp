@@ -4,7 +4,11 @@
 #include "runtime/platform/platform.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cmath>
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -188,6 +192,30 @@ TEST(MemDecode, DamagedFilesGiveWhatCanBeRead) {
     EXPECT_EQ(encoded.back(), '\x1A');
 }
 
+// Dates and date-times outside the calendar (a day number that is no day of the years 0-9999, or
+// not a number at all) read as the empty date: the 41-byte file that once read one out of range.
+TEST(MemDecode, DatesOutsideTheCalendarReadAsEmpty) {
+    auto as_bytes = [](double d) { return std::string(reinterpret_cast<const char*>(&d), 8); };
+    struct Case {
+        double stored;
+        double read;
+    } cases[] = {
+        {1e300, 0}, {-1e300, 0}, {-1, 0}, {std::nan(""), 0}, {HUGE_VAL, 0}, {5373485, 0},
+        {2458849, 2458849}, {0, 0}, {5373484, 5373484},
+    };
+    for (const auto& c : cases)
+        for (unsigned char type : {0xC4, 0xD4}) {
+            MemStore s;
+            const std::string file = header("MMEMD", type, 1, 0) + as_bytes(c.stored) + kEnd;
+            if (c.stored == 1e300 && type == 0xC4) {
+                EXPECT_EQ(file.size(), 41u);
+            }
+            mem_decode(s, file);
+            ASSERT_NE(s.find("MMEMD"), nullptr);
+            EXPECT_EQ(s.find("MMEMD")->number, c.read) << c.stored << " type " << int(type);
+        }
+}
+
 // ---- Files --------------------------------------------------------------------------------------
 
 TEST(MemFileName, MemIsAddedWhenTheNameHasNoExtension) {
@@ -255,6 +283,31 @@ TEST_F(MemFileTest, SaveAndRestoreThroughDosNames) {
     EXPECT_EQ(untouched.all().size(), 1u);
     EXPECT_FALSE(mem_save(untouched, "\\NODIR\\TLVMEMOR"));
     EXPECT_FALSE(fs::exists(root_ / "NODIR"));
+}
+
+// A save is never seen half done: a process killed at any moment of a save leaves the old file or
+// the new one, whole (the file is written beside and renamed over the old one).
+TEST_F(MemFileTest, AKillDuringASaveLeavesTheOldFileOrTheNewOne) {
+    auto store_of = [](char c) {
+        MemStore s;
+        for (int i = 0; i < 400; ++i) s.set_text("MMEMV" + std::to_string(i), std::string(200, c));
+        return s;
+    };
+    const std::string old_image = mem_encode(store_of('a')), new_image = mem_encode(store_of('b'));
+    ASSERT_GT(new_image.size(), 80000u);   // more than a few pages: a write that could be cut
+    for (int run = 0; run < 20; ++run) {
+        ASSERT_TRUE(mem_save(store_of('a'), "TLVMEMOR"));
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            MemStore s = store_of('b');
+            for (;;) mem_save(s, "TLVMEMOR");
+        }
+        ::usleep(static_cast<useconds_t>(200 + run * 150));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        const std::string now = read(prog_ / "TLVMEMOR.MEM");
+        EXPECT_TRUE(now == old_image || now == new_image) << "run " << run << ": " << now.size() << " bytes";
+    }
 }
 
 }  // namespace

@@ -337,20 +337,77 @@ TEST_F(PlatformTest, ProgramIsFoundByDosPathThenByItsBaseNameOnPath) {
     write_file(bin() / "LESS", "#!/bin/sh\n", true);
     write_file(root_ / "TOOLS" / "ver", "#!/bin/sh\n", true);
     write_file(prog_ / "README", "not a program");   // not executable
+    write_file(bin() / "vim", "#!/bin/sh\n", true);
+    write_file(bin() / "sh", "#!/bin/sh\n", true);
+    fs::create_directories(root_ / "outside");
+    write_file(root_ / "outside" / "tool", "#!/bin/sh\n", true);
+    fs::create_directory_symlink(root_ / "outside", root_ / "TOOLS" / "OUT");
+    set_program_dir((root_ / "TOOLS" / "PROG").string());   // the drive root is now TOOLS
+    fs::create_directories(root_ / "TOOLS" / "PROG");
+    write_file(root_ / "TOOLS" / "PROG" / "README", "not a program");   // not executable
     struct Case {
         const char* word;
         std::string found;
     } cases[] = {
         {"C:\\WINDOWS\\NOTEPAD", (bin() / "notepad").string()},
-        {"C:\\PROGRA~1\\VIEW\\VIEWER.EXE", (bin() / "viewer").string()},
-        {"\\TOOLS\\VER", (root_ / "TOOLS" / "ver").string()},
+        {"C:\\PROGRA~1\\VIM\\VIM.EXE", (bin() / "vim").string()},
+        {"\\VER", (root_ / "TOOLS" / "ver").string()},
         {"LESS", (bin() / "LESS").string()},            // as given before lower-cased
         {"C:\\WINDOWS\\WRITE", ""},
         {"README", ""},
         {"\\", ""},
         {"", ""},
+        // Only viewers are looked for on the PATH: no other program, whatever path climbs to it.
+        {"C:\\PROGRA~1\\VIEW\\VIEWER.EXE", ""},
+        {"..\\..\\..\\BIN\\SH", ""},
+        // A program inside the drive root through a link that leads out of it is not run.
+        {"\\OUT\\TOOL", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(find_program(c.word), c.found) << c.word;
+}
+
+// ---- Where the program writes ----------------------------------------------------------------
+
+TEST_F(PlatformTest, WriteTargetsNeverGoThroughALinkNorOutOfTheDriveRoot) {
+    const fs::path outside = root_.parent_path() / (root_.filename().string() + "-outside");
+    fs::create_directories(outside);
+    write_file(outside / "victim", "keep");
+    struct RemoveOutside {
+        fs::path p;
+        ~RemoveOutside() { fs::remove_all(p); }
+    } cleanup{outside};
+    // A link planted under the name of a print file, a folder linked out of the drive root, a
+    // folder linked inside it.
+    fs::create_symlink(outside / "victim", prog_ / "VISTLVIE.TXT");
+    fs::create_directory_symlink(outside, root_ / "AEAT");
+    fs::create_directories(root_ / "REAL");
+    fs::create_directory_symlink(root_ / "REAL", root_ / "D2_2019");
+    EXPECT_EQ(open_printer_target("VISTLVIE.TXT", false), nullptr);
+    EXPECT_EQ(open_printer_target("VISTLVIE.TXT", true), nullptr);
+    EXPECT_EQ(open_printer_target("\\AEAT\\20019001.TLV", false), nullptr);
+    EXPECT_FALSE(fs::exists(outside / "20019001.TLV"));
+    EXPECT_EQ(read_file(outside / "victim"), "keep");
+    EXPECT_FALSE(safe_write_path((root_ / "AEAT" / "200" / "x").string()));
+    auto inside = open_printer_target("\\D2_2019\\DEPOSITO.XML", false);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_TRUE(inside->write("ok", 2));
+    inside->close();
+    EXPECT_EQ(read_file(root_ / "REAL" / "DEPOSITO.XML"), "ok");
+    // A file replaced as a whole replaces a link planted under its name, never what it points at.
+    fs::create_symlink(outside / "victim", prog_ / "TLVMEMOR.MEM");
+    EXPECT_TRUE(replace_file((prog_ / "TLVMEMOR.MEM").string(), "settings"));
+    EXPECT_FALSE(fs::is_symlink(prog_ / "TLVMEMOR.MEM"));
+    EXPECT_EQ(read_file(prog_ / "TLVMEMOR.MEM"), "settings");
+    EXPECT_EQ(read_file(outside / "victim"), "keep");
+    EXPECT_FALSE(replace_file((root_ / "AEAT" / "x.mem").string(), "no"));
+    EXPECT_FALSE(fs::exists(outside / "x.mem"));
+    // A program directory that is itself a link elsewhere stays writable.
+    const fs::path real_prog = outside / "prog";
+    fs::create_directories(real_prog);
+    fs::create_directory_symlink(real_prog, root_ / "LINKPROG");
+    set_program_dir((root_ / "LINKPROG").string());
+    EXPECT_TRUE(replace_file(resolve("TLVMEMOR.MEM"), "there"));
+    EXPECT_EQ(read_file(real_prog / "TLVMEMOR.MEM"), "there");
 }
 
 TEST_F(PlatformTest, PagerIsPagerVariableThenLessThenMore) {

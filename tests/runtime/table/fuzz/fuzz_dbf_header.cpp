@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace tlv::table;
 
@@ -21,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Workspace ws;
     Area& a = ws.cur();
     if (a.use(path)) {
+        // The header may have been corrected to the rows there are: the count never goes past them.
+        if (a.reccount() < 0) std::abort();
         long n = 0;
         for (a.go_top(); !a.eof() && n <= a.reccount(); a.skip(1), ++n)
             for (int i = 1; i <= a.field_count(); ++i) {
@@ -30,4 +33,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
     }
     return 0;
+}
+
+// A small table with every field type and three rows, and its header alone.
+std::vector<std::string> tlv_fuzz_seeds() {
+    const std::string path = "/tmp/tlv_fuzz_seed_" + std::to_string(::getpid()) + ".DBF";
+    Err e;
+    std::string m;
+    if (!Dbf::create(path, {{"A", 'C', 5, 0}, {"N", 'N', 8, 2}, {"D", 'D', 8, 0}, {"L", 'L', 1, 0}}, e, m)) std::abort();
+    {
+        Workspace ws;
+        ws.cur().use(path);
+        for (int i = 0; i < 3; ++i) {
+            ws.ADDREC(0);
+            ws.cur().put_text(1, "r" + std::to_string(i));
+            ws.cur().put_num(2, i * 1.25);
+            ws.cur().put_date(3, 2458849 + i);
+        }
+    }
+    std::string bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+        std::fclose(f);
+    }
+    std::remove(path.c_str());
+    std::remove(Dbf::journal_path(path).c_str());
+    return {bytes, bytes.substr(0, 32 * 5 + 1)};
 }

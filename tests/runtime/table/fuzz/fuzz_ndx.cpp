@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace tlv::table;
 
@@ -49,4 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (n != 100) std::abort();
     a.seek(" 13B ");
     return 0;
+}
+
+// The index the table's own rebuild writes.
+std::vector<std::string> tlv_fuzz_seeds() {
+    if (g_dbf.empty()) setup();
+    {
+        Workspace ws;
+        if (!ws.cur().use(g_dbf) || !ws.cur().index_create(g_ndx, "str(EMPRESA,3)+APARTADO")) std::abort();
+    }
+    std::string bytes;
+    if (FILE* f = std::fopen(g_ndx.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+        std::fclose(f);
+    }
+    return {bytes, bytes + "x"};
 }

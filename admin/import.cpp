@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/mman.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -127,29 +128,11 @@ const std::vector<AmountStep>& amount_steps(const std::string& type) {
     return none;
 }
 
-namespace {
-
-// Walks the steps of a type over rows of any kind of value: `set(row, i, old_row, old_i)` and
-// `zero(row, i)` with 1-based value numbers; `old` is a copy of the rows taken before any change.
-template <class Rows, class Set, class Zero>
-void walk_steps(const std::string& type, Rows& rows, Set&& set, Zero&& zero) {
-    const Rows old = rows;
-    for (const AmountStep& st : amount_steps(type))
-        for (int i = st.from; i <= st.to; ++i) {
-            if (st.src_row < 0) zero(rows, st.row, i);
-            else set(rows, st.row, i, old, st.src_row, st.src_from + (i - st.from));
-        }
-}
-
-}  // namespace
-
 void convert_amounts(const std::string& type, std::vector<Slots>& rows) {
-    walk_steps(
-        type, rows,
-        [](std::vector<Slots>& r, int row, int i, const std::vector<Slots>& old, int src_row, int src_i) {
-            r[row][i - 1] = old[src_row][src_i - 1];
-        },
-        [](std::vector<Slots>& r, int row, int i) { r[row][i - 1] = 0; });
+    const std::vector<Slots> old = rows;
+    for (const AmountStep& st : amount_steps(type))
+        for (int i = st.from; i <= st.to; ++i)
+            rows[st.row][i - 1] = st.src_row < 0 ? 0.0 : old[st.src_row][st.src_from + (i - st.from) - 1];
 }
 
 const std::vector<std::string>& libros_fields() {
@@ -232,11 +215,49 @@ bool unchanged(std::string& why, const std::string& text) {
     return false;
 }
 
+// Memory for a whole table's rows. Large buffers are asked for in huge pages where the system
+// gives them: one page fault per 2 MB instead of one per 4 KB (on virtual machines a fault costs
+// more than the copying of its page).
+class Bytes {
+public:
+    Bytes() = default;
+    explicit Bytes(size_t n) : n_(n) {
+        if (n >= (4u << 20)) {
+            void* p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                ::madvise(p, n, MADV_HUGEPAGE);
+                p_ = static_cast<char*>(p);
+                mapped_ = true;
+                return;
+            }
+        }
+        p_ = new char[n ? n : 1];
+    }
+    Bytes(Bytes&& o) noexcept : p_(o.p_), n_(o.n_), mapped_(o.mapped_) { o.p_ = nullptr; }
+    Bytes& operator=(Bytes&& o) noexcept {
+        std::swap(p_, o.p_);
+        std::swap(n_, o.n_);
+        std::swap(mapped_, o.mapped_);
+        return *this;
+    }
+    ~Bytes() {
+        if (!p_) return;
+        if (mapped_) ::munmap(p_, n_);
+        else delete[] p_;
+    }
+    char* get() const { return p_; }
+
+private:
+    char* p_ = nullptr;
+    size_t n_ = 0;
+    bool mapped_ = false;
+};
+
 // A source table: its file and every row, read in one read.
 struct Source {
     std::unique_ptr<table::Dbf> dbf;
-    std::vector<char> rows;
-    const char* row(long i) const { return rows.data() + static_cast<size_t>(i) * dbf->record_length(); }
+    Bytes rows;
+    const char* row(long i) const { return rows.get() + static_cast<size_t>(i) * dbf->record_length(); }
     bool live(long i) const { return row(i)[0] != '*'; }
     std::string text(long i, int f) const { return std::string(dbf->text(row(i), f)); }
 };
@@ -246,8 +267,8 @@ bool read_source(const std::string& dir, const char* file, Source& s, std::strin
     std::string m;
     s.dbf = table::Dbf::open(source_path(dir, file), false, e, m);
     if (!s.dbf) return unchanged(why, m);
-    s.rows.resize(static_cast<size_t>(s.dbf->count()) * s.dbf->record_length());
-    if (s.dbf->count() > 0 && !s.dbf->read_rows(1, s.dbf->count(), s.rows.data()))
+    s.rows = Bytes(static_cast<size_t>(s.dbf->count()) * s.dbf->record_length());
+    if (s.dbf->count() > 0 && !s.dbf->read_rows(1, s.dbf->count(), s.rows.get()))
         return unchanged(why, std::string(file) + ": " + std::strerror(errno));
     return true;
 }
@@ -258,13 +279,22 @@ struct Target {
     std::string name;   // the file's name in the program directory, as it is spelled there
     std::string work;   // its path in the work folder
     std::unique_ptr<table::Dbf> dbf;
-    std::vector<char> rows;
-    long n = 0;
+    Bytes buf;   // room for `cap` rows, grown by half when full
+    long n = 0, cap = 0;
     size_t rl() const { return static_cast<size_t>(dbf->record_length()); }
-    char* row(long i) { return rows.data() + static_cast<size_t>(i) * rl(); }
-    long add() {
-        rows.resize(rows.size() + rl());
-        dbf->blank_row(row(n));
+    char* row(long i) { return buf.get() + static_cast<size_t>(i) * rl(); }
+    const char* rows() const { return buf.get(); }
+    void reserve(long rows) {
+        if (rows <= cap) return;
+        Bytes more(static_cast<size_t>(rows) * rl());
+        if (n > 0) std::memcpy(more.get(), buf.get(), static_cast<size_t>(n) * rl());
+        buf = std::move(more);
+        cap = rows;
+    }
+    // A new row: blank, or (blank = false) left for the caller to write every byte of.
+    long add(bool blank = true) {
+        if (n == cap) reserve(cap < 64 ? 64 : cap + cap / 2);
+        if (blank) dbf->blank_row(row(n));
         return n++;
     }
 };
@@ -292,8 +322,9 @@ bool make_target(const std::string& work_folder, const std::string& dos, const s
     return t.dbf ? true : unchanged(why, m);
 }
 
-bool write_target(Target& t, std::string& why) {
-    bool good = (t.n == 0 || t.dbf->write_rows_at_end(1, t.n, t.rows.data())) && t.dbf->set_count(t.n) && t.dbf->sync();
+// The rows written in one write, counted; synced to the disk when the settings ask saves to be.
+bool write_target(Target& t, bool sync, std::string& why) {
+    bool good = (t.n == 0 || t.dbf->write_rows_at_end(1, t.n, t.rows())) && t.dbf->set_count(t.n) && (!sync || t.dbf->sync());
     return good ? true : unchanged(why, t.work + ": " + std::strerror(errno));
 }
 
@@ -310,46 +341,65 @@ std::vector<int> fields_by_name(const table::Dbf& src, const table::Dbf& dst) {
     return map;
 }
 
-// The text of a stored number as this store writes it for `decimals`: optional "-" (never for
-// zero), digits without a leading zero (but "0" before the point), the point and the decimals.
-bool canonical_number(std::string_view t, int decimals) {
-    size_t i = 0;
-    const bool neg = !t.empty() && t[0] == '-';
+// The text of a stored number as this store writes it for `decimals`: right-aligned after
+// blanks, an optional "-" (never for zero), digits without a leading zero (but "0" before the
+// point), the point and the decimals. Gives where the text begins, or -1.
+int canonical_start(const char* p, int width, int decimals) {
+    int i = 0;
+    while (i < width && p[i] == ' ') ++i;
+    const int start = i;
+    const bool neg = i < width && p[i] == '-';
     if (neg) ++i;
-    size_t digits = i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-    const size_t int_len = i - digits;
-    if (int_len == 0 || (int_len > 1 && t[digits] == '0')) return false;
+    const int digits = i;
     bool nonzero = false;
-    for (size_t k = digits; k < i; ++k) nonzero = nonzero || t[k] != '0';
+    while (i < width && p[i] >= '0' && p[i] <= '9') nonzero |= p[i++] != '0';
+    const int int_len = i - digits;
+    if (int_len == 0 || (int_len > 1 && p[digits] == '0')) return -1;
     if (decimals > 0) {
-        if (i >= t.size() || t[i] != '.') return false;
-        ++i;
-        if (t.size() - i != static_cast<size_t>(decimals)) return false;
-        for (; i < t.size(); ++i) {
-            if (t[i] < '0' || t[i] > '9') return false;
-            nonzero = nonzero || t[i] != '0';
+        if (i >= width || p[i] != '.' || width - i - 1 != decimals) return -1;
+        for (++i; i < width; ++i) {
+            if (p[i] < '0' || p[i] > '9') return -1;
+            nonzero |= p[i] != '0';
         }
     }
-    return i == t.size() && (!neg || nonzero);
+    return i == width && (!neg || nonzero) ? start : -1;
+}
+
+// canonical_start() for two decimals, from the right: the field as a whole (blanks included) is
+// then the text right-aligned.
+inline bool canonical_two_decimals(const char* p, int width) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (width < 4 || p[width - 3] != '.' || !digit(p[width - 2]) || !digit(p[width - 1]) || !digit(p[width - 4]))
+        return false;
+    bool nonzero = p[width - 2] != '0' || p[width - 1] != '0';
+    int i = width - 4;
+    while (i >= 0 && digit(p[i])) nonzero |= p[i--] != '0';
+    if (p[i + 1] == '0' && i + 1 != width - 4) return false;   // a leading zero
+    if (i >= 0 && p[i] == '-') {
+        if (!nonzero) return false;   // "-0.00"
+        --i;
+    }
+    for (; i >= 0; --i)
+        if (p[i] != ' ') return false;
+    return true;
 }
 
 // A number copied from a source field into a target field: its text as it stands when it is
 // already what the store would write, otherwise read, rounded to two decimals and written again.
 // False when it does not fit the target field.
 bool copy_number(const table::Field& a, const char* src_row, const table::Field& b, char* dst_row, bool round2) {
-    std::string_view t(src_row + a.offset, static_cast<size_t>(a.width));
-    size_t lead = t.find_first_not_of(' ');
-    if (lead != std::string_view::npos && a.decimals == b.decimals && (!round2 || a.decimals == 2)) {
-        std::string_view body = t.substr(lead);
-        if (canonical_number(body, a.decimals)) {
-            if (body.size() > static_cast<size_t>(b.width)) return false;
-            std::memset(dst_row + b.offset, ' ', b.width - body.size());
-            std::memcpy(dst_row + b.offset + (b.width - body.size()), body.data(), body.size());
+    const char* p = src_row + a.offset;
+    if (a.decimals == b.decimals && (!round2 || a.decimals == 2)) {
+        const int start = canonical_start(p, a.width, a.decimals);
+        if (start >= 0) {
+            const int len = a.width - start;
+            if (len > b.width) return false;
+            std::memset(dst_row + b.offset, ' ', static_cast<size_t>(b.width - len));
+            std::memcpy(dst_row + b.offset + (b.width - len), p + start, static_cast<size_t>(len));
             return true;
         }
     }
-    double v = table::decode_number(src_row + a.offset, a.width);
+    double v = table::decode_number(p, a.width);
     if (round2) v = ROUND(v, 2);
     return table::encode_number(v, b.width, b.decimals, dst_row + b.offset);
 }
@@ -369,15 +419,20 @@ bool copy_by_name(const table::Dbf& src, const char* s, const table::Dbf& dst, c
     return true;
 }
 
-// str(EMPRESA,3) of a row: the declarant part of the keys, ordered as the index orders it.
-std::string declarant_key(const table::Dbf& d, const char* row, int field) {
+// str(EMPRESA,3) of a row, the declarant part of the keys, as a number that orders as the index
+// orders those three bytes.
+int declarant_key(const table::Dbf& d, const char* row, int field) {
     char out[8];
     double v = d.number(row, field);
     if (!table::encode_number(v, 3, 0, out)) std::memset(out, '*', 3);
-    return std::string(out, 3);
+    return (static_cast<unsigned char>(out[0]) << 16) | (static_cast<unsigned char>(out[1]) << 8) |
+           static_cast<unsigned char>(out[2]);
 }
 
+bool is_type(std::string_view a, const char* t) { return a.size() == 2 && a[0] == t[0] && a[1] == t[1]; }
+
 bool build_empre(const Source& src, Target& t, std::string& why) {
+    t.reserve(src.dbf->count());
     const std::vector<int> map = fields_by_name(*src.dbf, *t.dbf);
     const int perini = t.dbf->field_index("PERINI"), perfin = t.dbf->field_index("PERFIN"),
               periodo = t.dbf->field_index("PERIODO");
@@ -412,6 +467,7 @@ bool build_libros(const std::string& work_folder, Target& empre, Target& t, std:
         cols.push_back(i);
     }
     if (!make_target(work_folder, "LIBROS.DBF", defs, t, why)) return false;
+    t.reserve(empre.n);
     for (long i = 0; i < empre.n; ++i) {
         long r = t.add();
         const char* s = empre.row(i);
@@ -426,6 +482,7 @@ bool build_libros(const std::string& work_folder, Target& empre, Target& t, std:
 }
 
 bool build_carac(const Source& src, Target& t, std::string& why) {
+    t.reserve(src.dbf->count());
     const std::vector<int> map = fields_by_name(*src.dbf, *t.dbf);
     const int sap = src.dbf->field_index("APARTADO");
     auto pass = [&](auto&& wanted) {
@@ -442,9 +499,9 @@ bool build_carac(const Source& src, Target& t, std::string& why) {
         return false;
     // The "I3" rows of each declarant, in the index's order: by declarant, then record order.
     const int emp = t.dbf->field_index("EMPRESA"), ap = t.dbf->field_index("APARTADO"), tx = t.dbf->field_index("TEXTO");
-    std::vector<std::pair<std::string, long>> i3;
+    std::vector<std::pair<int, long>> i3;
     for (long r = 0; r < t.n; ++r)
-        if (t.dbf->text(t.row(r), ap) == "I3") i3.emplace_back(declarant_key(*t.dbf, t.row(r), emp), r);
+        if (is_type(t.dbf->text(t.row(r), ap), "I3")) i3.emplace_back(declarant_key(*t.dbf, t.row(r), emp), r);
     std::stable_sort(i3.begin(), i3.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t k = 0; k < i3.size(); ++k) {
         const bool first = k == 0 || i3[k - 1].first != i3[k].first;
@@ -459,28 +516,49 @@ bool build_carac(const Source& src, Target& t, std::string& why) {
 bool build_datos(const Source& src, Target& t, std::string& why) {
     const table::Dbf& sd = *src.dbf;
     const table::Dbf& td = *t.dbf;
+    t.reserve(sd.count() + sd.count() / 8);
     const int semp = 0, sap = 1, temp = 0, tap = 1;
     const int last = std::min(static_cast<int>(sd.fields().size()), model::kAmountSlots + 2);   // positions copied
-    // Rows of the converted types in four passes; amounts by position (value i is field i + 2).
-    const std::vector<std::function<bool(const std::string&)>> passes = {
-        [](const std::string& a) { return a == "B "; },
-        [](const std::string& a) { return a == "EC"; },
-        [](const std::string& a) { return a.size() == 2 && a[0] == 'M' && has_conversion(a); },
-        [](const std::string& a) { return a == "PE"; },
-    };
-    for (const auto& wanted : passes)
-        for (long i = 0; i < sd.count(); ++i) {
-            if (!src.live(i) || !wanted(src.text(i, sap))) continue;
+    // Rows of the converted types in four passes ("B ", "EC", "M1"-"M6", "PE"), each in file
+    // order: the rows sorted into the passes in one scan, then copied pass after pass. Amounts go
+    // by position (value i is field i + 2).
+    std::vector<long> pass[4];
+    for (long i = 0; i < sd.count(); ++i) {
+        if (!src.live(i)) continue;
+        const std::string_view a = sd.text(src.row(i), sap);
+        int k = is_type(a, "B ") ? 0 : is_type(a, "EC") ? 1 : is_type(a, "PE") ? 3
+              : (a.size() == 2 && a[0] == 'M' && a[1] >= '1' && a[1] <= '6') ? 2 : -1;
+        if (k >= 0) pass[k].push_back(i);
+    }
+    // Per amount field: copied as text when both fields hold two decimals and the target is not
+    // narrower (the usual case), otherwise read, rounded and written.
+    std::vector<char> as_text(static_cast<size_t>(last), 0);
+    for (int k = 2; k < last; ++k)
+        as_text[k] = sd.fields()[k].decimals == 2 && td.fields()[k].decimals == 2 && td.fields()[k].width >= sd.fields()[k].width;
+    // A row whose every field is written here needs no blanks first.
+    const bool whole = last == static_cast<int>(td.fields().size()) && sd.fields()[semp].width == td.fields()[temp].width;
+    for (const std::vector<long>& rows : pass)
+        for (long i : rows) {
             const char* s = src.row(i);
-            long r = t.add();
+            long r = t.add(!whole);
             char* d = t.row(r);
+            d[0] = ' ';
             if (!copy_number(sd.fields()[semp], s, td.fields()[temp], d, false))
                 return unchanged(why, "TLVDATOS.DBF: the declarant of row " + std::to_string(i + 1) + " does not fit");
             td.put_text(d, tap, sd.text(s, sap));
-            for (int k = 2; k < last; ++k)
-                if (!copy_number(sd.fields()[k], s, td.fields()[k], d, true))
+            for (int k = 2; k < last; ++k) {
+                const table::Field& a = sd.fields()[k];
+                const table::Field& b = td.fields()[k];
+                if (as_text[k] && canonical_two_decimals(s + a.offset, a.width)) {
+                    char* c = d + b.offset;
+                    const int pad = b.width - a.width;
+                    for (int x = 0; x < pad; ++x) c[x] = ' ';
+                    std::memcpy(c + pad, s + a.offset, static_cast<size_t>(a.width));
+                } else if (!copy_number(a, s, b, d, true)) {
                     return unchanged(why, "TLVDATOS.DBF: amount " + std::to_string(k - 1) + " of row " +
                                               std::to_string(i + 1) + " does not fit this year's field");
+                }
+            }
         }
     // The conversion of each declarant's rows of each type, the rows taken in the index's order
     // (by declarant, then record order); missing rows are zeros and are added at the end.
@@ -492,57 +570,64 @@ bool build_datos(const Source& src, Target& t, std::string& why) {
         zero[k].assign(static_cast<size_t>(f.width), ' ');
         if (!table::encode_number(0, f.width, f.decimals, zero[k].data())) return unchanged(why, "TLVDATOS.DBF: bad layout");
     }
-    auto cell = [&](char* row, int value) { return row + td.fields()[value + 1].offset; };   // value 1-based
+    auto cell = [&](auto* row, int value) { return row + td.fields()[value + 1].offset; };   // value 1-based
     auto width = [&](int value) { return static_cast<size_t>(td.fields()[value + 1].width); };
-    for (const char* type : {"B ", "EC", "M1", "M2", "M3", "M4", "M5", "M6", "PE"}) {
-        std::vector<std::pair<std::string, long>> rows;
-        for (long r = 0; r < t.n; ++r)
-            if (td.text(t.row(r), tap) == type) rows.emplace_back(declarant_key(td, t.row(r), temp), r);
+    std::vector<char> old;
+    static const char* const kTypes[] = {"B ", "EC", "M1", "M2", "M3", "M4", "M5", "M6", "PE"};
+    std::vector<std::vector<std::pair<int, long>>> by_type(std::size(kTypes));
+    const long copied = t.n;
+    for (long r = 0; r < copied; ++r) {
+        std::string_view a = td.text(t.row(r), tap);
+        for (size_t k = 0; k < std::size(kTypes); ++k)
+            if (is_type(a, kTypes[k])) {
+                by_type[k].emplace_back(declarant_key(td, t.row(r), temp), r);
+                break;
+            }
+    }
+    for (size_t ti = 0; ti < std::size(kTypes); ++ti) {
+        const char* type = kTypes[ti];
+        std::vector<std::pair<int, long>>& rows = by_type[ti];
         std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         const int count = rows_of(type);
+        bool source_row[4] = {false, false, false, false};
+        for (const AmountStep& st : amount_steps(type))
+            if (st.src_row >= 0) source_row[st.src_row] = true;
         for (size_t g = 0; g < rows.size();) {
             size_t e = g;
             while (e < rows.size() && rows[e].first == rows[g].first) ++e;
-            // The group's rows (at most `count`), amounts made whole: a blank value reads as 0.
+            // The group's rows (at most `count`); missing ones added at the end now, as zeros with
+            // the group's declarant and type.
             std::vector<long> at;
             for (size_t k = g; k < e && static_cast<int>(at.size()) < count; ++k) at.push_back(rows[k].second);
-            std::vector<char> group(static_cast<size_t>(count) * rl, ' ');
-            for (int r = 0; r < count; ++r) {
-                char* gr = group.data() + static_cast<size_t>(r) * rl;
-                if (r < static_cast<int>(at.size())) std::memcpy(gr, t.row(at[r]), rl);
-                for (int v = 1; v <= slots; ++v) {
-                    char* c = cell(gr, v);
-                    if (r >= static_cast<int>(at.size()) ||
-                        std::all_of(c, c + width(v), [](char ch) { return ch == ' '; }))
-                        std::memcpy(c, zero[v - 1].data(), width(v));
-                }
-            }
-            walk_steps(
-                type, group,
-                [&](std::vector<char>& rr, int row, int v, const std::vector<char>& old, int src_row, int src_v) {
-                    if (v > slots || src_v > slots) return;
-                    std::memcpy(cell(rr.data() + static_cast<size_t>(row) * rl, v),
-                                cell(const_cast<char*>(old.data()) + static_cast<size_t>(src_row) * rl, src_v), width(v));
-                },
-                [&](std::vector<char>& rr, int row, int v) {
-                    if (v > slots) return;
-                    std::memcpy(cell(rr.data() + static_cast<size_t>(row) * rl, v), zero[v - 1].data(), width(v));
-                });
-            for (int r = 0; r < count; ++r) {
-                const char* gr = group.data() + static_cast<size_t>(r) * rl;
-                if (r < static_cast<int>(at.size())) {
-                    std::memcpy(t.row(at[r]), gr, rl);
-                    continue;
-                }
-                // A missing row: zeros, with the group's declarant and type.
-                long n = t.add();
+            while (static_cast<int>(at.size()) < count) {
+                const long n = t.add();
                 char* d = t.row(n);
-                std::memcpy(d, gr, rl);
-                d[0] = ' ';
+                for (int v = 1; v <= slots; ++v) std::memcpy(cell(d, v), zero[v - 1].data(), width(v));
                 const table::Field& ef = td.fields()[temp];
                 std::memcpy(d + ef.offset, t.row(rows[g].second) + ef.offset, static_cast<size_t>(ef.width));
                 td.put_text(d, tap, type);
+                at.push_back(n);
             }
+            // Values the previous year's rows did not have read as 0.
+            for (long r : at)
+                for (int v = last - 1; v <= slots; ++v) {
+                    char* c = cell(t.row(r), v);
+                    if (std::all_of(c, c + width(v), [](char ch) { return ch == ' '; }))
+                        std::memcpy(c, zero[v - 1].data(), width(v));
+                }
+            // The steps of the type, every value moved read from the rows as they were (a copy of
+            // the rows values are taken from).
+            old.resize(static_cast<size_t>(count) * rl);
+            for (int r = 0; r < count; ++r)
+                if (source_row[r]) std::memcpy(old.data() + static_cast<size_t>(r) * rl, t.row(at[r]), rl);
+            for (const AmountStep& st : amount_steps(type))
+                for (int v = st.from; v <= st.to && v <= slots; ++v) {
+                    const int src_v = st.src_from + (v - st.from);
+                    const char* from = st.src_row < 0 || src_v > slots
+                                           ? zero[v - 1].data()
+                                           : cell(old.data() + static_cast<size_t>(st.src_row) * rl, src_v);
+                    std::memcpy(cell(t.row(at[st.row]), v), from, width(v));
+                }
             g = e;
         }
     }
@@ -651,7 +736,9 @@ ImportResult import_previous_year(table::Workspace& w, const std::string& dir, M
         !build_empre(s_empre, empre, why) || !build_libros(work, empre, libros, why) || !build_carac(s_carac, carac, why) ||
         !build_datos(s_datos, datos, why))
         return give_up();
-    if (!write_target(empre, why) || !write_target(carac, why) || !write_target(datos, why) || !write_target(libros, why))
+    const bool sync = settings.text("MMEMDOS") == "-";
+    if (!write_target(empre, sync, why) || !write_target(carac, sync, why) || !write_target(datos, sync, why) ||
+        !write_target(libros, sync, why))
         return give_up();
     // The indexes, each built once from its complete table.
     std::vector<std::unique_ptr<table::Ndx>> indexes;
@@ -661,8 +748,8 @@ ImportResult import_previous_year(table::Workspace& w, const std::string& dir, M
         std::string m;
         const std::string key = def.key;
         const std::string name = spelled(def.index);
-        auto x = table::Ndx::open(work + "/" + name, *t->dbf, &key, true, e, m);
-        if (!x || !x->sync()) {
+        auto x = table::Ndx::build(work + "/" + name, *t->dbf, key, t->rows(), e, m);
+        if (!x || (sync && !x->sync())) {
             why = name + ": " + (x ? std::string(std::strerror(errno)) : m);
             return give_up();
         }
@@ -682,7 +769,7 @@ ImportResult import_previous_year(table::Workspace& w, const std::string& dir, M
         const std::string bytes = mem_encode(next);
         FILE* f = std::fopen((work + "/" + mem_name).c_str(), "wbx");
         bool good = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
-                    ::fsync(::fileno(f)) == 0;
+                    (!sync || ::fsync(::fileno(f)) == 0);
         if (f && std::fclose(f) != 0) good = false;
         if (!good) {
             why = mem_name + ": cannot be written";

@@ -653,10 +653,17 @@ bool Dbf::write_rows_at_end(long first, long n, const char* rows) {
         errno = EBADF;
         return false;
     }
-    std::vector<char> buf(static_cast<size_t>(n) * h_.record_length + 1);
-    std::memcpy(buf.data(), rows, buf.size() - 1);
+    const size_t bytes = static_cast<size_t>(n) * h_.record_length;
+    const off_t off = h_.header_length + static_cast<off_t>(first - 1) * h_.record_length;
+    // A few rows and the end byte go out in one write; a bulk of rows (not counted yet, so never
+    // seen half written) in one write and the end byte after it, without copying them.
+    if (bytes > (64u << 10)) {
+        const char eof = 0x1A;
+        return os::write_at(fd_, rows, bytes, off) && os::write_at(fd_, &eof, 1, off + static_cast<off_t>(bytes));
+    }
+    std::vector<char> buf(bytes + 1);
+    std::memcpy(buf.data(), rows, bytes);
     buf.back() = 0x1A;
-    off_t off = h_.header_length + static_cast<off_t>(first - 1) * h_.record_length;
     return os::write_at(fd_, buf.data(), buf.size(), off);
 }
 

@@ -492,6 +492,37 @@ std::unique_ptr<Ndx> Ndx::open(const std::string& path, Dbf& dbf, const std::str
     return nullptr;
 }
 
+std::unique_ptr<Ndx> Ndx::build(const std::string& path, Dbf& dbf, const std::string& expr, const char* rows,
+                                Err& err, std::string& msg) {
+    std::unique_ptr<Ndx> x(new Ndx);
+    x->path_ = path;
+    x->dbf_ = &dbf;
+    std::string why;
+    if (!parse_key_expr(expr, dbf.fields(), x->expr_, why)) {
+        err = Err::BadKey;
+        msg = why;
+        return nullptr;
+    }
+    x->fd_ = os::ops().open(path.c_str(), O_RDWR | O_CREAT, 0666);
+    if (x->fd_ < 0) {
+        err = Err::Io;
+        msg = path + ": " + os::last_error_text();
+        return nullptr;
+    }
+    x->setup_geometry();
+    x->force_rebuild_ = true;
+    x->given_rows_ = rows;
+    const bool built = x->repair();
+    x->given_rows_ = nullptr;
+    if (!built) {
+        err = Err::Io;
+        msg = path + ": index could not be built: " + os::last_error_text();
+        return nullptr;
+    }
+    err = Err::None;
+    return x;
+}
+
 bool Ndx::lock(bool exclusive) {
     if (!os::wait_lock(fd_, kIndexLock, 1, exclusive ? os::LockKind::Write : os::LockKind::Read,
                        "ESPERANDO A OTRO PUESTO: " + os::base_name(path_) + " EN USO . . ."))
@@ -819,9 +850,12 @@ bool Ndx::rebuild() {
         // The rows are read in chunks that stay in the processor's cache while their keys are
         // taken. (A mapping of the file was measured slower: on the virtual machines we run on,
         // faulting the pages in costs three times the copy.)
+        if (given_rows_) {
+            for (long i = 0; i < n; ++i) take(i, given_rows_ + static_cast<size_t>(i) * reclen);
+        }
         long chunk = std::max<long>(1, static_cast<long>(kRebuildChunk) / reclen);
-        w.rows.resize(static_cast<size_t>(chunk) * reclen);
-        for (long first = 1; first <= n; first += chunk) {
+        if (!given_rows_) w.rows.resize(static_cast<size_t>(chunk) * reclen);
+        for (long first = 1; !given_rows_ && first <= n; first += chunk) {
             long k = std::min(chunk, n - first + 1);
             if (!dbf_->read_rows(first, k, w.rows.data())) return false;
             for (long i = 0; i < k; ++i) take(first - 1 + i, w.rows.data() + static_cast<size_t>(i) * reclen);
@@ -984,7 +1018,7 @@ Ndx::Block* Ndx::get(uint32_t b) {
         missed_ = true;
         return nullptr;
     }
-    auto blk = std::make_unique<Block>();
+    auto blk = std::unique_ptr<Block>(new Block);
     if (!os::read_at(fd_, blk->data, kBlock, static_cast<off_t>(b) * kBlock) || !check_block(b, *blk)) {
         mark_damaged();
         return nullptr;
@@ -998,7 +1032,7 @@ Ndx::Block* Ndx::get(uint32_t b) {
 
 Ndx::Block* Ndx::fresh(uint32_t b) {
     auto& slot = cache_.slot(b);
-    if (!slot) slot = std::make_unique<Block>();
+    if (!slot) slot = std::unique_ptr<Block>(new Block);
     std::memset(slot->data, 0, kBlock);
     slot->count = 0;
     slot->leaf = true;
@@ -1394,14 +1428,15 @@ bool Ndx::load_all(uint64_t& hash) {
     if (os::ops().fsize(fd_, &size) != 0 || static_cast<long long>(size) < static_cast<long long>(total_) * kBlock)
         return false;
     if (total_ <= 1) return true;
-    std::vector<unsigned char> all(static_cast<size_t>(total_ - 1) * kBlock);
-    if (!os::read_at(fd_, all.data(), all.size(), kBlock)) return false;
+    const size_t bytes = static_cast<size_t>(total_ - 1) * kBlock;
+    std::unique_ptr<unsigned char[]> all(new unsigned char[bytes]);   // filled by the read
+    if (!os::read_at(fd_, all.get(), bytes, kBlock)) return false;
     for (uint32_t b = 1; b < total_; ++b) {
-        const unsigned char* d = all.data() + static_cast<size_t>(b - 1) * kBlock;
+        const unsigned char* d = all.get() + static_cast<size_t>(b - 1) * kBlock;
         const uint64_t h = block_hash(b, d);
         hash ^= h;
         if (cache_.find(b)) continue;
-        auto blk = std::make_unique<Block>();
+        auto blk = std::unique_ptr<Block>(new Block);
         std::memcpy(blk->data, d, kBlock);
         blk->on_disk = true;
         blk->disk_hash = h;

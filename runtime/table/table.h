@@ -17,7 +17,9 @@
 // lasts. The rows written stay locked until the save ends (a lock_record() or unlock() meanwhile
 // releases only the other rows), and an append keeps the table's append lock until then, so other
 // workstations wait for a save to end before they append. A save is a short step of code: never
-// wait for the user inside one. Typical use, for the rows of one record:
+// wait for the user inside one, and lock the existing rows it changes before its first append
+// (after an append it holds the append lock, and a wait for another workstation's row could then
+// wait for a workstation that waits to append). Typical use, for the rows of one record:
 //
 //     table::SaveScope save(a);          // begin_save()
 //     ... seek, RECLOCK / ADDREC, put_num ..., skip ...

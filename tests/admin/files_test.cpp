@@ -83,3 +83,39 @@ TEST(Delete, TheNumberOfADeletedDeclarantIsNotGivenAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table whose end was lost (a power cut, a workstation that died on a network share): the
+// program opens it with the whole rows it has, says so once at start-up, and goes on; the file then
+// says what it holds, so the next start says nothing.
+TEST(Startup, ATableWhoseEndWasLostIsOpenedWithItsWholeRowsAndTheUserTold) {
+    flow::Install in;
+    tlvtest::write_current_year(in, 50);
+    ASSERT_EQ(in.run(std::string("{Enter}") + flow::kLeave).status, 0);
+    std::string datos = tlvtest::file_bytes(in.path("TLVDATOS.DBF"));
+    const long rows = static_cast<unsigned char>(datos[4]);
+    ASSERT_EQ(rows, 5);
+    // The header counts the five rows, the file holds three and a half.
+    tbl::Workspace probe;
+    ASSERT_TRUE(probe.cur().use(in.path("TLVDATOS.DBF")));
+    const size_t rl = static_cast<size_t>(probe.cur().file()->record_length());
+    const size_t hl = static_cast<size_t>(probe.cur().file()->header().header_length);
+    probe.close_all();
+    in.write("TLVDATOS.DBF", datos.substr(0, hl + 3 * rl + rl / 2));
+    flow::Run r = in.run("{Dump}{Enter}{Dump}{Enter}{Dump}" + std::string(flow::kLeave));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.screens[0].at(23, 4, 71), "¡ TLVDATOS.DBF ESTABA INCOMPLETO ! Faltaban 2 filas; se sigue sin ellas");
+    EXPECT_TRUE(r.screens[1].contains("Pulse cualquier tecla para continuar")) << r.screens[1].row(23);
+    EXPECT_TRUE(r.screens[2].contains("MENU DE TALVERO-19"));
+    tlvtest::Tables t(in.dir);
+    ASSERT_TRUE(t.ok) << t.why;
+    EXPECT_EQ(t.w.area(4)->reccount(), 3);
+    EXPECT_EQ(t.count("DATOS", 50, "B "), 3);
+    // Said once: the next start goes straight on.
+    flow::Run again = in.run("{Dump}{Enter}" + std::string(flow::kLeave));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(again.screens[0].contains("Pulse cualquier tecla para continuar")) << again.screens[0].row(23);
+}
+
+}  // namespace

@@ -170,7 +170,7 @@ bool STARTUP(bool interactive) {
     SET_DATE_FORMAT("dd-mm-yy");
     SET_EPOCH(1930);
     close_tables();
-    p = Program();
+    p.reset();
     f.discard();
     set_deleted_hidden(true);
     SET_DECIMALS(2);

@@ -12,8 +12,6 @@
 
 namespace tlv {
 
-double r2(double v) { return ROUND(v, 2); }
-
 double sum_r2(const std::vector<double>& a, int first, int last) {
     double s = 0;
     for (int i = first; i <= last; ++i)
@@ -124,33 +122,6 @@ Review TwoYearScreen::review(ReviewOptions options) {
         });
     }
     return REVIEW_CYCLE(groups, options);
-}
-
-bool write_slot_rows(int empresa, const std::string& type, const std::vector<SlotRun>& rows) {
-    table::Workspace& w = db();
-    w.select(model::kDatos.alias);
-    table::Area& a = w.cur();
-    const std::string key = model::key5(empresa, type);
-    bool ok = true;
-    for (size_t r = 0; r < rows.size() && ok; ++r) {
-        bool have;
-        if (r == 0) {
-            have = a.seek(key);
-        } else {
-            a.skip(1);
-            have = !a.eof() && a.key().compare(0, key.size(), key) == 0;
-        }
-        if (have) {
-            ok = w.RECLOCK(0);
-        } else {
-            ok = w.ADDREC(0) && a.put_num(1, empresa) && a.put_text(2, type);
-        }
-        const SlotRun& run = rows[r];
-        for (size_t i = 0; ok && i < run.values.size(); ++i)
-            ok = a.put_num(run.first_slot + static_cast<int>(i) + 2, r2(run.values[i]));
-    }
-    a.unlock();
-    return ok;
 }
 
 }  // namespace tlv

@@ -20,8 +20,6 @@ namespace tlv {
 // The picture of every amount typed on an entry screen.
 inline constexpr const char* kAmountPicture = "99,999,999.99";
 
-// r2: rounded to 2 decimals, halves away from zero.
-double r2(double v);
 // The plain sum of elements first..last (1-based) of an array, each rounded to 2 decimals; the sum
 // is rounded too. Elements past the end of the array count as 0.
 double sum_r2(const std::vector<double>& a, int first, int last);
@@ -81,17 +79,6 @@ private:
     std::vector<AmountRow> rows_;
     Extra extra_;
 };
-
-// Writes rows of a DATOS record type of the declarant, in order: the r-th entry goes to the r-th
-// row of the type (appended with EMPRESA and APARTADO when missing); its values go to the slots
-// starting at `first_slot` (slot k is field k + 2), the other slots keep what they hold. An entry
-// without values only makes sure its row exists. Each row is written under its lock (waited for
-// without limit); the locks are released at the end. Leaves DATOS selected.
-struct SlotRun {
-    int first_slot = 1;
-    std::vector<double> values;
-};
-bool write_slot_rows(int empresa, const std::string& type, const std::vector<SlotRun>& rows);
 
 // Draws a value in the title colours at (row, col) and goes back to the normal colours.
 void show_title_colour(int row, int col, const std::string& text);

@@ -6,6 +6,7 @@
 #include "app/dialogs.h"
 #include "app/tables.h"
 #include "entry/amounts.h"
+#include "entry/declarant.h"
 #include "entry/review.h"
 #include "runtime/console/console.h"
 #include "runtime/format/format.h"
@@ -144,9 +145,12 @@ bool ENTRABAL() {
     bool ok = F_BALA("B ", 1);
     for (int screen = 2; ok && screen <= 7; ++screen) ok = F_BALA("NO", screen);
     if (M_GRABA) {
-        write_slot_rows(static_cast<int>(p.MNUMERO), "B ",
-                        {{1, p.A_ACTI1}, {1, p.A_PASI1}, {1, p.A_ACTI2}, {1, p.A_PASI2}});
-        RESET_STATUS(true);
+        if (!report_write(model::save_balance(db(), static_cast<int>(p.MNUMERO), p.D))) {
+            // Nothing was saved: the working arrays go back to what the tables hold.
+            F_DATOSINI(static_cast<int>(p.MNUMERO));
+            return false;
+        }
+        if (!RESET_STATUS(model::Reset::All)) return false;
     }
     return ok;
 }
@@ -202,15 +206,11 @@ bool ENTRAPER() {
     for (int screen = 2; ok && screen <= 6; ++screen) ok = F_PERD("NO", screen);
     if (ok) ok = F_DISTR("NO");
     if (M_GRABA) {
-        const int n = static_cast<int>(p.MNUMERO);
-        // The result of the year into equity element 10 of both years (slot 10 of the second and
-        // fourth "B " rows; the other rows are only made to exist).
-        write_slot_rows(n, "B ", {{}, {10, {p.A_PASI1[9]}}, {}, {10, {p.A_PASI2[9]}}});
-        std::vector<double> row1 = p.A_RESU1, row2 = p.A_RESU2;
-        row1.insert(row1.end(), p.A_DIST1.begin(), p.A_DIST1.end());
-        row2.insert(row2.end(), p.A_DIST2.begin(), p.A_DIST2.end());
-        write_slot_rows(n, "PE", {{1, row1}, {1, row2}});
-        RESET_STATUS(true);
+        if (!report_write(model::save_profit(db(), static_cast<int>(p.MNUMERO), p.D))) {
+            F_DATOSINI(static_cast<int>(p.MNUMERO));
+            return false;
+        }
+        if (!RESET_STATUS(model::Reset::All)) return false;
     }
     return ok;
 }

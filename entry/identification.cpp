@@ -10,6 +10,7 @@
 #include "entry/declarant.h"
 #include "entry/review.h"
 #include "entry/rowlist.h"
+#include "model/catalog.h"
 #include "model/layouts.h"
 #include "runtime/console/console.h"
 #include "runtime/format/format.h"
@@ -81,13 +82,12 @@ std::string memory_name(const std::string& field) {
     return "M" + field;
 }
 
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 // PgDn and PgUp end a pass without the validations of the fields after the cursor: while the NIF
 // or the name is still blank they only sound the warning.
 void guard_mandatory_fields() {
     Console& c = console();
-    if (blank(g.text["NIF"]) || blank(prog().MNOMBRE)) {
+    if (EMPTY(g.text["NIF"]) || EMPTY(prog().MNOMBRE)) {
         c.set_hot_key(key::kPgDn, F_SETMENU);
         c.set_hot_key(key::kPgUp, F_SETMENU);
     } else {
@@ -123,13 +123,13 @@ void declare_general_group(int group) {
                 guard_mandatory_fields();
                 return F_WHEN(3, cp(" . Cálculo Automático del N.I.F."));
             };
-            valid = [&var] { return !blank(var) && F_NIF(var); };
+            valid = [&var] { return !EMPTY(var) && F_NIF(var); };
         } else if (name == "NOMBRE") {
             when = [] {
                 guard_mandatory_fields();
                 return F_WHEN(3, "");
             };
-            valid = [&var] { return !blank(var); };
+            valid = [&var] { return !EMPTY(var); };
         } else {
             const std::string help = gf.help ? cp(gf.help) : std::string();
             const bool first_after_names = group == 4 && name == "CODIGVIA";
@@ -160,9 +160,6 @@ bool regime_box_open = false;
 bool types_box_open = false;
 
 constexpr int kCauseWidth = 64;
-
-// Text position of flag n (AREGIM index) in the first I3 row.
-int flag_position(int n) { return n <= 14 ? n : n + 31; }
 
 struct Flag {
     int n;   // AREGIM index
@@ -213,44 +210,31 @@ const Staff kStaff[] = {
     {56, 9, 14, "Plantilla MUJERES final ejercicio NO FIJO"},
 };
 
-std::string chars(const std::string& text, int from, int count) {
-    std::string r = static_cast<int>(text.size()) >= from ? text.substr(from - 1, count) : std::string();
-    r.resize(count, ' ');
-    return r;
-}
-
-std::string pad(std::string v, int n) {
-    v.resize(n, ' ');
-    return v;
-}
+using model::TextRow;
+namespace carac = model::carac;
 
 // The first I3 row as stored: the layout of the characteristics.
 std::string first_row_text() {
-    std::string t = s.aregim[1];
-    for (int n = 2; n <= 14; ++n) t += pad(s.aregim[n], 1);
-    for (int i = 1; i <= 4; ++i) t += pad(s.aperso[i], 6);
-    t += pad(s.hojas, 4);
-    t += STR(s.tipocoop, 2);
-    t += pad(s.tipotran, 1);
-    for (int n = 15; n <= 23; ++n) t += pad(s.aregim[n], 1);
-    t += "   ";
-    t += STR(s.reserved1, 6, 2) + STR(s.reserved2, 6, 2);
-    t += DTOC(s.fecha);
-    return t;
+    TextRow t(carac::I3_FIRST);
+    t.set_text("REGIME", s.aregim[1]);
+    for (int n = 2; n <= 23; ++n) t.set_text(carac::i3_flag(n), s.aregim[n]);
+    for (int i = 1; i <= 4; ++i) t.set_text(carac::i3_staff(i), s.aperso[i]);
+    t.set_text("SHEETS", s.hojas);
+    t.set_text("COOPRATE", STR(s.tipocoop, 2));
+    t.set_text("TYPE", s.tipotran);
+    t.set_text("RESERVED1", STR(s.reserved1, 6, 2));
+    t.set_text("RESERVED2", STR(s.reserved2, 6, 2));
+    t.set_date("DRAWNUP", s.fecha);
+    return t.str();
 }
 
 std::string staff_row_text() {
-    std::string t;
-    for (int i = 5; i <= 14; ++i) t += pad(s.aperso[i], 6);
-    return t;
+    TextRow t(carac::I3_STAFF);
+    for (int i = 5; i <= 14; ++i) t.set_text(carac::i3_staff(i), s.aperso[i]);
+    return t.str();
 }
 
 void load_characteristics(int n) {
-    table::Workspace& w = db();
-    w.select(model::kCarac.alias);
-    table::Area& a = w.cur();
-    const std::string key = model::key5(n, "I3");
-    auto belongs = [&a, &key] { return !a.eof() && a.key().compare(0, key.size(), key) == 0; };
     s = Characteristics();
     for (auto& f : s.aregim) f = " ";
     s.aregim[1] = "0";
@@ -258,19 +242,31 @@ void load_characteristics(int n) {
     for (auto& l : s.anodat) l = std::string(kCauseWidth, ' ');
     s.hojas = std::string(4, ' ');
     s.tipotran = " ";
-    const bool found = a.seek(key) && !a.deleted();
+    // The rows in index order: the first row, the staff row, the cause lines; deleted rows are
+    // visible here and keep their place (a deleted row reads as blank).
+    table::Workspace& w = db();
+    w.select(model::kCarac.alias);
+    table::Area& a = w.cur();
+    const std::string key = model::key5(n, "I3");
+    std::vector<std::string> rows;
+    std::vector<bool> gone;
+    for (a.seek(key); !a.eof() && a.key().compare(0, key.size(), key) == 0 && rows.size() < 4; a.skip(1)) {
+        rows.push_back(a.text(3));
+        gone.push_back(a.deleted());
+    }
+    const bool found = !rows.empty() && !gone[0];
     if (found) {
-        const std::string t = a.text("TEXTO");
-        const char regime = t.empty() ? ' ' : t[0];
+        const TextRow t(carac::I3_FIRST, rows[0]);
+        const char regime = t.ch("REGIME");
         s.aregim[1] = regime >= '0' && regime <= '9' ? std::string(1, regime) : "0";
-        for (int f = 2; f <= 23; ++f) s.aregim[f] = chars(t, flag_position(f), 1);
-        for (int i = 1; i <= 4; ++i) s.aperso[i] = chars(t, 15 + 6 * (i - 1), 6);
-        s.hojas = chars(t, 39, 4);
-        s.tipocoop = VAL(chars(t, 43, 2));
-        s.tipotran = chars(t, 45, 1);
-        s.reserved1 = VAL(chars(t, 58, 6));
-        s.reserved2 = VAL(chars(t, 64, 6));
-        s.fecha = CTOD(chars(t, 70, 8));
+        for (int f = 2; f <= 23; ++f) s.aregim[f] = t.text(carac::i3_flag(f));
+        for (int i = 1; i <= 4; ++i) s.aperso[i] = t.text(carac::i3_staff(i));
+        s.hojas = t.text("SHEETS");
+        s.tipocoop = VAL(t.text("COOPRATE"));
+        s.tipotran = t.text("TYPE");
+        s.reserved1 = VAL(t.text("RESERVED1"));
+        s.reserved2 = VAL(t.text("RESERVED2"));
+        s.fecha = t.date("DRAWNUP");
     }
     const Date default_date = Date::from_ymd(2020, 3, 30);
     if (!found || s.fecha == default_date) {
@@ -278,56 +274,27 @@ void load_characteristics(int n) {
         s.fecha = default_date;
     }
     if (!found) return;
-    a.skip(1);
-    if (belongs() && !a.deleted()) {
-        const std::string t = a.text("TEXTO");
-        for (int i = 5; i <= 14; ++i) s.aperso[i] = chars(t, 1 + 6 * (i - 5), 6);
+    if (rows.size() > 1 && !gone[1]) {
+        const TextRow t(carac::I3_STAFF, rows[1]);
+        for (int i = 5; i <= 14; ++i) s.aperso[i] = t.text(carac::i3_staff(i));
     }
-    for (int line = 1; line <= 2; ++line) {
-        if (!belongs()) break;
-        a.skip(1);
-        if (belongs() && !a.deleted()) s.anodat[line] = chars(a.text("TEXTO"), 1, kCauseWidth);
-    }
+    for (int line = 1; line <= 2; ++line)
+        if (rows.size() > static_cast<size_t>(line + 1) && !gone[line + 1])
+            s.anodat[line] = TextRow(carac::I3_CAUSE, rows[line + 1]).text("CAUSE");
 }
 
 // Writes the characteristics rows: record 1, record 2, the cause lines that are not blank; the
 // declarant's I3 rows left over are marked deleted. Rows are reused (recalled when deleted) before
 // new ones are appended.
-void store_characteristics(int n) {
-    table::Workspace& w = db();
-    w.select(model::kCarac.alias);
-    table::Area& a = w.cur();
-    const std::string key = model::key5(n, "I3");
-    auto belongs = [&a, &key] { return !a.eof() && a.key().compare(0, key.size(), key) == 0; };
-    auto write = [&](bool first, const std::string& text) {
-        const bool reuse = first ? a.seek(key) : belongs();
-        if (reuse) {
-            w.RECLOCK(0);
-            if (a.deleted()) a.recall();
-        } else {
-            w.ADDREC(0);
-            a.put_num("EMPRESA", n);
-            a.put_text("APARTADO", "I3");
-        }
-        a.put_text("TEXTO", text);
-    };
-    write(true, first_row_text());
-    a.skip(1);
-    write(false, staff_row_text());
+bool store_characteristics(int n) {
+    std::vector<std::string> rows = {first_row_text(), staff_row_text()};
     for (int line = 1; line <= 2; ++line) {
-        if (blank(s.anodat[line])) continue;
-        a.skip(1);
-        write(false, s.anodat[line]);
+        if (EMPTY(s.anodat[line])) continue;
+        TextRow t(carac::I3_CAUSE);
+        t.set_text("CAUSE", s.anodat[line]);
+        rows.push_back(t.str());
     }
-    a.skip(1);
-    while (belongs()) {
-        if (!a.deleted()) {
-            w.RECLOCK(0);
-            a.delete_row();
-        }
-        a.skip(1);
-    }
-    a.unlock();
+    return model::replace_texts(db(), n, "I3", rows);
 }
 
 void close_regime_box() {
@@ -360,7 +327,7 @@ bool type_dialog(bool coop) {
     FormEngine& f = form();
     F_ABRECUAD(6, 48, 22, 79, coop ? " CARACTER DE COOPERATIVA " : " CARACTER DE TRANSPARENCIA ");
     c.set_hot_key(key::kEsc, F_SETVALID);
-    std::string type = pad(s.tipotran, 1);
+    std::string type = PADR(s.tipotran, 1);
     double rate = s.tipocoop;
     const std::string allowed = coop ? "123" : "13456";
     bool accepted = false;
@@ -490,7 +457,7 @@ std::string cooperative_text(const std::string& type) {
 bool F_REGIM(const std::string& mode) {
     auto v = form().editing_value();
     const std::string* value = v ? std::get_if<std::string>(&*v) : nullptr;
-    const std::string x = value ? pad(*value, 1) : " ";
+    const std::string x = value ? PADR(*value, 1) : " ";
     if (mode == "3") return x == " " || x == "1" || x == "2";
     if (x == " " || x == "+") return true;
     AVISO();
@@ -591,30 +558,18 @@ bool F_DATOS1() {
 
     if (is_new) {
         if (!allocate_declarant_number()) return discard();
-        // The working data of the empty declarant.
-        for (auto* a : {&p.A_ACTI1, &p.A_PASI1, &p.A_ACTI2, &p.A_PASI2, &p.A_RESU1, &p.A_DIST1, &p.A_RESU2, &p.A_DIST2,
-                        &p.A_DEDUC})
-            std::fill(a->begin(), a->end(), 0.0);
-        p.M_REGTRIBU = "0";
-        for (auto& d : p.M_REGDEDU) d = " ";
-        p.M_REGCONJU = p.M_REGFUSIO = p.M_REGGRUPO = p.M_RESERCAN = " ";
-        p.M_TIPOCOOP = 0;
-        p.M_TIPOTRAN = "1";
-        p.M_REDUDIME = "0";
-        p.M_AJUSPOSI = p.M_AJUSNEGA = p.M_BASETRAN = p.M_RESITRAN = p.M_NORETRAN = p.M_NOIDTRAN = 0;
-        p.M_APOYTRAN = p.M_RETETRAN = 0;
+        p.D.clear_new();   // the working data of the empty declarant
     }
     if (r == Review::Accepted) return true;
 
     w.select(model::kEmpre.alias);
     e.go_to(p.MREGISLIS);
-    w.RECLOCK(0);
-    for (const GeneralField& gf : kGeneral) e.put_text(gf.name, g.field(gf.name));
-    e.put_date("PERINI", p.MPERINI.jd);
-    e.put_date("PERFIN", p.MPERFIN.jd);
-    e.put_text("JURIDICA", juridica);
-    e.unlock();
-    RESET_STATUS(true);
+    bool ok = w.RECLOCK(0);
+    for (const GeneralField& gf : kGeneral)
+        if (ok) ok = e.put_text(gf.name, g.field(gf.name));
+    ok = ok && e.put_date("PERINI", p.MPERINI.jd) && e.put_date("PERFIN", p.MPERFIN.jd) && e.put_text("JURIDICA", juridica);
+    ok = e.unlock() && ok;
+    if (!report_write(ok) || !RESET_STATUS(model::Reset::All)) return discard();
     c.clear_region(1, 1, 1, 78);
     show_declarant_header();
     return true;
@@ -641,17 +596,16 @@ bool F_DATOS3() {
     if (r == Review::Abandoned) return false;
     if (r == Review::Accepted) return true;
 
-    store_characteristics(n);
-    RESET_STATUS(true);
+    if (!report_write(store_characteristics(n)) || !RESET_STATUS(model::Reset::All)) return false;
 
     const std::string first = first_row_text();
     p.M_REGTRIBU = s.aregim[1];
     p.M_REGCONJU = s.aregim[3];
     p.M_REGGRUPO = s.aregim[2];
     p.M_REGFUSIO = s.aregim[15] == "+" ? "+" : " ";
-    p.M_TIPOTRAN = pad(s.tipotran, 1);
+    p.M_TIPOTRAN = PADR(s.tipotran, 1);
     p.M_TIPOCOOP = s.tipocoop;
-    p.M_REDUDIME = redudime_of(first);
+    p.M_REDUDIME = model::redudime_of(first);
     return true;
 }
 

@@ -59,26 +59,14 @@ Review REVIEW_CYCLE(const std::vector<FieldGroup>& groups, ReviewOptions options
     }
 }
 
-void COMMIT_IF_ASKED() {
-    if (prog().mem("MMEMDOS") == "-") db().commit_all();
+bool COMMIT_IF_ASKED() {
+    if (prog().mem("MMEMDOS") != "-") return true;
+    return report_write(db().commit_all());
 }
 
-void RESET_STATUS(bool all) {
-    table::Workspace& w = db();
-    int remembered = w.selected();
-    w.select("EMPRE");
-    table::Area& e = w.cur();
-    if (e.seek(prog().MNUMERO)) {
-        w.RECLOCK(0);
-        e.put_text("ESTADO", "  ");
-        if (all) {
-            e.put_text("CUENTA", "  ");
-            e.put_text("MEMORIA", "  ");
-        }
-        e.unlock();
-    }
-    w.select(remembered);
-    COMMIT_IF_ASKED();
+bool RESET_STATUS(model::Reset which) {
+    return report_write(
+        model::reset_status(db(), static_cast<int>(prog().MNUMERO), which, prog().mem("MMEMDOS") == "-"));
 }
 
 }  // namespace tlv

@@ -58,29 +58,13 @@ struct ListState {
 } S;
 
 int M_LEN() { return static_cast<int>(S.rows.size()); }
+int office_width() { return model::carac::I4_OFFICE.field("DATA").width; }
 Row& cur_row() { return S.rows[S.M_NUM - 1]; }
 std::string& text_of(FieldValue& v) { return std::get<std::string>(v); }
 double num_of(const FieldValue& v) { return std::get<double>(v); }
-bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-bool first_empty(const Row& r) { return blank(std::get<std::string>(r.var[1])); }
-double r2(double v) { return ROUND(v, 2); }
-double r4(double v) { return ROUND(v, 4); }
+bool first_empty(const Row& r) { return EMPTY(std::get<std::string>(r.var[1])); }
 
 // ---------------------------------------------------------------- numbers in their TEXTO slots
-
-// The fixed text of a number in a slot of `width` characters with `decimals`: blanks when zero,
-// and also blanks when it does not fit (a cut or starred number is never written).
-std::string slot_text(double v, int width, int decimals) {
-    v = ROUND(v, decimals);
-    if (v == 0) return std::string(width, ' ');
-    std::string s = STR(v, width, decimals);
-    return s.find('*') == std::string::npos ? s : std::string(width, ' ');
-}
-
-bool fits_slot(double v, int width, int decimals) {
-    v = ROUND(v, decimals);
-    return v == 0 || STR(v, width, decimals).find('*') == std::string::npos;
-}
 
 // A limit with thousands separators: 9999999.99 -> "9,999,999.99".
 std::string grouped(double v, int decimals) {
@@ -96,34 +80,14 @@ std::string grouped(double v, int decimals) {
 }
 
 // The refusal of a number that does not fit its slot, naming the range the slot holds.
-void refuse_slot(int width, int decimals) {
+void refuse_slot(const model::TextField& slot) {
+    const int width = slot.width, decimals = slot.decimals;
     const double step = std::pow(10.0, -decimals);
     const int int_places = width - (decimals > 0 ? decimals + 1 : 0);
     const double high = std::pow(10.0, int_places) - step;
     const double low = -(std::pow(10.0, int_places - 1) - step);
     AVISO();
     message(cp("¡ CIFRA FUERA DE LÍMITES ! Admite de ") + grouped(low, decimals) + " a " + grouped(high, decimals));
-}
-
-// ---------------------------------------------------------------- dates of the office data
-
-std::string ddmmyy(Date d) {
-    if (d.empty()) return std::string(8, ' ');
-    int y, m, dd;
-    d.ymd(y, m, dd);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", dd % 100, m % 100, y % 100);
-    return buf;
-}
-
-Date from_ddmmyy(const std::string& s) {
-    if (s.size() < 8 || blank(s.substr(0, 8))) return {};
-    for (int i : {0, 1, 3, 4, 6, 7})
-        if (s[i] < '0' || s[i] > '9') return {};
-    const int dd = std::stoi(s.substr(0, 2)), mm = std::stoi(s.substr(3, 2)), yy = std::stoi(s.substr(6, 2));
-    int year = EPOCH() / 100 * 100 + yy;
-    if (year < EPOCH()) year += 100;
-    return Date::from_ymd(year, mm, dd);
 }
 
 // ---------------------------------------------------------------- rows and records
@@ -133,8 +97,8 @@ bool belongs(table::Area& a) { return !a.eof() && a.key().compare(0, S.MAMBITO.s
 void set_empty_values() {
     for (int k = 1; k <= 9; ++k) S.empty[k] = std::string();
     for (const ListField& f : S.def->fields)
-        S.empty[f.var] = f.numeric() ? FieldValue{0.0} : FieldValue{std::string(f.width, ' ')};
-    if (S.def->officers) S.empty[9] = std::string(kOfficeWidth, ' ');
+        S.empty[f.var] = f.numeric() ? FieldValue{0.0} : FieldValue{std::string(S.def->field(f).width, ' ')};
+    if (S.def->officers) S.empty[9] = std::string(office_width(), ' ');
 }
 
 Row empty_row() {
@@ -149,35 +113,30 @@ void F_MASPATRI() { S.rows.push_back(empty_row()); }
 // The row of a record's TEXTO.
 Row unpack(const std::string& text) {
     Row r = empty_row();
-    std::string t = text;
-    if (t.size() < 100) t.resize(100, ' ');
+    const model::TextRow t(S.def->layout(), text);
     for (const ListField& f : S.def->fields) {
-        std::string piece = t.substr(f.pos - 1, f.width);
         if (f.numeric())
-            r.var[f.var] = ROUND(VAL(piece), f.decimals);
+            r.var[f.var] = t.num(S.def->field(f));
         else
-            r.var[f.var] = piece;
+            r.var[f.var] = t.text(S.def->field(f));
     }
     return r;
 }
 
-// The TEXTO of a row: its fields joined in position order. The first stored row of a list with
-// list percentages also carries them.
+// The TEXTO of a row: its fields at their places. The first stored row of a list with list
+// percentages also carries them. A number that does not fit its place is left blank (the fields
+// refuse such numbers before they get here).
 std::string pack(const Row& r, bool first_stored) {
-    std::string t;
-    auto put = [&t](int pos, const std::string& piece) {
-        if (t.size() < pos - 1 + piece.size()) t.resize(pos - 1 + piece.size(), ' ');
-        t.replace(pos - 1, piece.size(), piece);
-    };
+    model::TextRow t(S.def->layout());
     for (const ListField& f : S.def->fields) {
         if (f.numeric())
-            put(f.pos, slot_text(num_of(r.var[f.var]), f.width, f.decimals));
+            t.set_num(S.def->field(f), num_of(r.var[f.var]));
         else
-            put(f.pos, PADR(std::get<std::string>(r.var[f.var]), f.width));
+            t.set_text(S.def->field(f), std::get<std::string>(r.var[f.var]));
     }
     if (S.def->list_percentages && first_stored)
-        for (int i = 0; i < 2; ++i) put(kListPctPos[i], slot_text(S.list_pct[i], kListPctWidth, kListPctDecimals));
-    return t;
+        for (int i = 0; i < 2; ++i) t.set_num(kListPctField[i], S.list_pct[i]);
+    return t.str();
 }
 
 // ---------------------------------------------------------------- drawing
@@ -269,7 +228,7 @@ void F_BUSCAPAT() {
     a.seek(S.MAMBITO);
     while (belongs(a)) {
         const std::string text = a.text(3);
-        if (a.deleted() || blank(text.substr(0, 78))) {
+        if (a.deleted() || EMPTY(text.substr(0, 78))) {
             a.skip(1);
             if (S.def->officers && belongs(a)) a.skip(1);
             continue;
@@ -277,16 +236,14 @@ void F_BUSCAPAT() {
         Row r = unpack(text);
         r.regi = a.recno();
         if (S.def->list_percentages && first) {
-            std::string t = text;
-            t.resize(100, ' ');
-            for (int i = 0; i < 2; ++i)
-                S.list_pct[i] = ROUND(VAL(t.substr(kListPctPos[i] - 1, kListPctWidth)), kListPctDecimals);
+            const model::TextRow t(S.def->layout(), text);
+            for (int i = 0; i < 2; ++i) S.list_pct[i] = t.num(kListPctField[i]);
         }
         first = false;
         if (S.def->officers) {
             a.skip(1);
             std::string office = belongs(a) ? a.text(3) : std::string();
-            r.var[9] = PADR(office, kOfficeWidth);
+            r.var[9] = PADR(office, office_width());
         }
         S.rows.push_back(std::move(r));
         if (belongs(a)) a.skip(1);
@@ -304,24 +261,11 @@ void F_BUSCAPAT() {
     }
 }
 
-// The next record of the list to write: the current one while it belongs to the list (recalled
-// when deleted), otherwise a new one with the list's key. Left locked.
-void claim_record(table::Workspace& w) {
-    table::Area& a = w.cur();
-    if (belongs(a)) {
-        w.RECLOCK(0);
-        if (a.deleted()) a.recall();
-        return;
-    }
-    w.ADDREC(0);
-    a.put_num(1, prog().MNUMERO);
-    a.put_text(2, S.type);
-}
-
-// F_TRASPASA: stores the rows.
-void F_TRASPASA() {
+// F_TRASPASA: stores the rows. False when a write failed (reported).
+bool F_TRASPASA() {
     Program& p = prog();
     message("GUARDANDO ... ");
+    std::array<double, 3> pct = {0, 0, 0};   // the partners' resident, non-resident, unidentified
     if (S.def->partners) {
         double resident = 0, non_resident = 0;
         for (const Row& r : S.rows) {
@@ -333,36 +277,21 @@ void F_TRASPASA() {
         resident = std::clamp(r4(resident), 0.0, 100.0);
         non_resident = std::clamp(r4(non_resident), 0.0, 100.0);
         if (resident + non_resident > 100) non_resident = r4(100 - resident);
-        p.M_RESITRAN = resident;
-        p.M_NORETRAN = non_resident;
-        p.M_NOIDTRAN = r4(100 - resident - non_resident);
+        pct = {resident, non_resident, r4(100 - resident - non_resident)};
+    }
+    std::vector<std::string> texts;
+    for (const Row& r : S.rows) {
+        if (first_empty(r)) continue;
+        texts.push_back(pack(r, texts.empty()));
+        if (S.def->officers) texts.push_back(std::get<std::string>(r.var[9]));
     }
     table::Workspace& w = db();
     const int remembered = w.selected();
-    w.select(model::kCarac.alias);
-    table::Area& a = w.cur();
-    a.seek(S.MAMBITO);
-    bool first_stored = true;
-    for (const Row& r : S.rows) {
-        if (first_empty(r)) continue;
-        claim_record(w);
-        a.put_text(3, pack(r, first_stored));
-        first_stored = false;
-        a.skip(1);
-        if (S.def->officers) {
-            claim_record(w);
-            a.put_text(3, std::get<std::string>(r.var[9]));
-            a.skip(1);
-        }
-    }
-    while (belongs(a)) {
-        w.RECLOCK(0);
-        if (!a.deleted()) a.delete_row();
-        a.skip(1);
-    }
-    a.unlock();
+    const bool ok = report_write(model::replace_texts(w, static_cast<int>(p.MNUMERO), S.type, texts));
+    if (!ok) return false;
     w.select(remembered);
-    RESET_STATUS(S.type == "I2" || S.type == "I4" || S.type == "P1");
+    if (S.def->partners) p.M_RESITRAN = pct[0], p.M_NORETRAN = pct[1], p.M_NOIDTRAN = pct[2];
+    return RESET_STATUS(S.type == "I2" || S.type == "I4" || S.type == "P1" ? model::Reset::All : model::Reset::Estado);
 }
 
 // ---------------------------------------------------------------- the office table and data
@@ -391,10 +320,10 @@ void office_dialog(Row& r, const std::string& office_text) {
     Console& c = console();
     FormEngine& f = form();
     std::string& data = text_of(r.var[9]);
-    data = PADR(data, kOfficeWidth);
-    Date fecha = from_ddmmyy(data.substr(0, 8));
-    std::string duracion = data.substr(8, 2), notaria = data.substr(10, 15), provincia = data.substr(36, 2),
-                domicilio = data.substr(38, 15);
+    model::TextRow row(model::carac::I4_OFFICE, data);
+    Date fecha = row.date("APPOINTED");
+    std::string duracion = row.text("TERM"), notaria = row.text("NOTARY"), provincia = row.text("PROVINCE"),
+                domicilio = row.text("ADDRESS");
 
     F_ABRECUAD(7, 48, 22, 79, " DATOS DEL CARGO ");
     c.write_at(11, 49, "Cargo   :");
@@ -444,9 +373,14 @@ void office_dialog(Row& r, const std::string& office_text) {
         keep = answer == " " && editable;
         break;
     }
-    if (keep)
-        data = ddmmyy(fecha) + PADR(duracion, 2) + PADR(notaria, 15) + data.substr(25, 11) + PADR(provincia, 2) +
-               PADR(domicilio, 15) + data.substr(53, 25);
+    if (keep) {
+        row.set_date("APPOINTED", fecha);
+        row.set_text("TERM", duracion);
+        row.set_text("NOTARY", notaria);
+        row.set_text("PROVINCE", provincia);
+        row.set_text("ADDRESS", domicilio);
+        data = row.text("DATA");
+    }
     F_CIERCUAD();
     c.set_hot_key(key::kEsc, F_ESCAPE);
 }
@@ -513,8 +447,8 @@ bool F_VALVAR(const ListField& f) {
         }
         return true;
     }
-    if (!fits_slot(num_of(v), f.width, f.decimals)) {
-        refuse_slot(f.width, f.decimals);
+    if (!model::number_fits(num_of(v), S.def->field(f))) {
+        refuse_slot(S.def->field(f));
         return false;
     }
     if (S.def->partners && f.var == 5) return F_VALTRAN1();
@@ -546,7 +480,7 @@ bool F_VALCARGO() {
 
 // F_ANULAPAT: an empty first field resets the row to its empty values.
 bool F_ANULAPAT(const std::string& first) {
-    if (!blank(first)) return false;
+    if (!EMPTY(first)) return false;
     cur_row().var = S.empty;
     return true;
 }
@@ -636,8 +570,9 @@ bool list_percentages(bool editable) {
             return true;
         };
         auto valid = [i] {
-            if (!fits_slot(S.list_pct[i], kListPctWidth, kListPctDecimals)) {
-                refuse_slot(kListPctWidth, kListPctDecimals);
+            const model::TextField& slot = S.def->layout().field(kListPctField[i]);
+            if (!model::number_fits(S.list_pct[i], slot)) {
+                refuse_slot(slot);
                 return false;
             }
             console().release_hot_key('+');
@@ -712,9 +647,9 @@ bool F_ENTRA(const std::string& type, const std::string& text_key, bool store_al
         p.MPASA = "-";
     }
 
-    // 4.
+    // Discarded, or stored when something was edited (or the list always stores).
     if (p.MOPCION == "-") return false;
-    if (edited || store_always) F_TRASPASA();
+    if (edited || store_always) return F_TRASPASA();
     return true;
 }
 

@@ -21,6 +21,12 @@ Date DATE_TODAY();
 // values stored just below a decimal half still go up: ROUND(2.675, 2) = 2.68, ROUND(-2.5, 0) = -3.
 // The result is the double nearest the rounded decimal; a zero result is never a negative zero.
 double ROUND(double x, int decimals);
+// Amounts and percentages rounded as the program keeps them: 2 and 4 decimals.
+inline double r2(double v) { return ROUND(v, 2); }
+inline double r4(double v) { return ROUND(v, 4); }
+// True when the text holds only blanks (or nothing).
+inline bool EMPTY(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
 // Fixed-width text: right-justified, "." as decimal point, "-" just before the first digit, no
 // grouping. The number's decimal expansion (at most 16 significant digits) is rounded half away
 // from zero; a negative value that rounds to zero shows no minus. Text wider than the width (and

@@ -1,0 +1,184 @@
+#include "return/page.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "runtime/device/device.h"
+
+namespace tlv::pages {
+
+namespace {
+
+Field make(Kind k, int width, std::function<Value()> source, int row, int col) {
+    Field f;
+    f.kind = k;
+    f.width = width;
+    f.source = std::move(source);
+    f.row = row;
+    f.col = col;
+    return f;
+}
+
+double as_number(const Value& v) {
+    if (const double* d = std::get_if<double>(&v)) return *d;
+    if (const std::string* s = std::get_if<std::string>(&v)) return VAL(*s);
+    return 0.0;
+}
+
+std::string as_text(const Value& v) {
+    if (const std::string* s = std::get_if<std::string>(&v)) return *s;
+    if (const double* d = std::get_if<double>(&v)) return STR(*d);
+    return std::string();
+}
+
+// A whole number zero-padded to the width; a negative one as "N" and width - 1 digits.
+std::string padded(long long n, int width) {
+    const bool negative = n < 0;
+    const unsigned long long a = negative ? static_cast<unsigned long long>(-(n + 1)) + 1 : static_cast<unsigned long long>(n);
+    std::string digits = std::to_string(a);
+    const int room = negative ? width - 1 : width;
+    if (static_cast<int>(digits.size()) > room) digits = std::string(room, '9');   // never longer than its width
+    std::string out = negative ? "N" : "";
+    out += std::string(room - digits.size(), '0');
+    return out + digits;
+}
+
+std::string fitted(std::string s, int width) {
+    s.resize(static_cast<size_t>(width), ' ');
+    return s;
+}
+
+std::string trimmed(const std::string& s) {
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::string date_in(Date d, const std::string& format) {
+    if (d.empty()) return std::string(format.size(), ' ');
+    int y, m, dd;
+    d.ymd(y, m, dd);
+    std::string out;
+    for (size_t i = 0; i < format.size();) {
+        auto run = [&](char c) {
+            size_t j = i;
+            while (j < format.size() && (format[j] | 0x20) == c) ++j;
+            return j - i;
+        };
+        const char c = static_cast<char>(format[i] | 0x20);
+        char buf[8];
+        if (c == 'd' && run('d') == 2) {
+            std::snprintf(buf, sizeof buf, "%02d", dd);
+            out += buf, i += 2;
+        } else if (c == 'm' && run('m') == 2) {
+            std::snprintf(buf, sizeof buf, "%02d", m);
+            out += buf, i += 2;
+        } else if (c == 'y' && run('y') == 4) {
+            std::snprintf(buf, sizeof buf, "%04d", y);
+            out += buf, i += 4;
+        } else if (c == 'y' && run('y') == 2) {
+            std::snprintf(buf, sizeof buf, "%02d", y % 100);
+            out += buf, i += 2;
+        } else {
+            out += format[i++];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+Field amount(int width, std::function<Value()> source, int row, int col) {
+    return make(Kind::Amount, width, std::move(source), row, col);
+}
+Field number(int width, std::function<Value()> source, int row, int col, const char* picture) {
+    Field f = make(Kind::Number, width, std::move(source), row, col);
+    f.picture = picture;
+    return f;
+}
+Field text(int width, std::function<Value()> source, int row, int col) {
+    return make(Kind::Text, width, std::move(source), row, col);
+}
+Field date(int width, std::function<Value()> source, std::string format, int row, int col) {
+    Field f = make(Kind::Date, width, std::move(source), row, col);
+    f.constant = std::move(format);
+    return f;
+}
+Field constant(std::string text, int width, int row, int col) {
+    Field f = make(Kind::Constant, width ? width : static_cast<int>(text.size()), {}, row, col);
+    f.constant = std::move(text);
+    return f;
+}
+Field zeros(int width) { return make(Kind::Zeros, width, {}, -1, -1); }
+Field blanks(int width) { return make(Kind::Blanks, width, {}, -1, -1); }
+
+std::string page_amount(double v) {
+    return TRANSFORM(v, v > 99999999.99 || v < -9999999.99 ? "999999,999.99" : "99,999,999.99");
+}
+
+std::string record_text(const Field& f, const Value& v, const std::function<std::string(const std::string&)>& filter) {
+    switch (f.kind) {
+        case Kind::Amount: return padded(std::llround(r2(as_number(v)) * 100.0), f.width);
+        case Kind::Number: return padded(std::llround(as_number(v)), f.width);
+        case Kind::Text: {
+            const std::string t = filter ? filter(as_text(v)) : as_text(v);
+            return fitted(trimmed(t), f.width);
+        }
+        case Kind::Date: {
+            const Date* d = std::get_if<Date>(&v);
+            return fitted(date_in(d ? *d : Date{}, f.constant.empty() ? "ddmmyyyy" : f.constant), f.width);
+        }
+        case Kind::Constant: return fitted(f.constant, f.width);
+        case Kind::Zeros: return std::string(f.width, '0');
+        case Kind::Blanks: return std::string(f.width, ' ');
+    }
+    return std::string(f.width, ' ');
+}
+
+void write_record(const std::vector<Field>& page, std::string& record,
+                  const std::function<std::string(const std::string&)>& filter) {
+    for (const Field& f : page) record += record_text(f, f.source ? f.source() : Value{}, filter);
+}
+
+int record_width(const std::vector<Field>& page) {
+    int w = 0;
+    for (const Field& f : page) w += f.width;
+    return w;
+}
+
+void write_device(const std::vector<Field>& page, int row0, const std::function<std::string(const std::string&)>& filter) {
+    for (const Field& f : page) {
+        if (f.row < 0) continue;
+        const Value v = f.source ? f.source() : Value{};
+        std::string out;
+        switch (f.kind) {
+            case Kind::Amount: {
+                const double x = r2(as_number(v));
+                if (x != 0) out = page_amount(x);
+                break;
+            }
+            case Kind::Number: {
+                const double x = as_number(v);
+                if (x != 0) out = f.picture ? TRANSFORM(x, f.picture) : STR(x, f.width);
+                break;
+            }
+            case Kind::Text: {
+                const std::string t = as_text(v);
+                if (!EMPTY(t)) out = filter ? filter(t) : t;
+                break;
+            }
+            case Kind::Date: {
+                if (const Date* d = std::get_if<Date>(&v); d && !d->empty()) out = DTOC(*d);
+                break;
+            }
+            case Kind::Constant: out = f.constant; break;
+            case Kind::Zeros:
+            case Kind::Blanks: break;
+        }
+        if (out.empty()) continue;
+        DEVPOS(row0 + f.row, f.col);
+        DEVOUT(out);
+    }
+}
+
+}  // namespace tlv::pages

@@ -145,12 +145,12 @@ bool ENTRABAL() {
     bool ok = F_BALA("B ", 1);
     for (int screen = 2; ok && screen <= 7; ++screen) ok = F_BALA("NO", screen);
     if (M_GRABA) {
-        if (!report_write(model::save_balance(db(), static_cast<int>(p.MNUMERO), p.D))) {
-            // Nothing was saved: the working arrays go back to what the tables hold.
-            F_DATOSINI(static_cast<int>(p.MNUMERO));
+        const int n = static_cast<int>(p.MNUMERO);
+        if (!SAVE_DECLARATION(model::Reset::All, [&] { return model::save_balance(db(), n, p.D); })) {
+            // Not saved: the working arrays go back to what the tables hold.
+            F_DATOSINI(n);
             return false;
         }
-        if (!RESET_STATUS(model::Reset::All)) return false;
     }
     return ok;
 }
@@ -206,11 +206,11 @@ bool ENTRAPER() {
     for (int screen = 2; ok && screen <= 6; ++screen) ok = F_PERD("NO", screen);
     if (ok) ok = F_DISTR("NO");
     if (M_GRABA) {
-        if (!report_write(model::save_profit(db(), static_cast<int>(p.MNUMERO), p.D))) {
-            F_DATOSINI(static_cast<int>(p.MNUMERO));
+        const int n = static_cast<int>(p.MNUMERO);
+        if (!SAVE_DECLARATION(model::Reset::All, [&] { return model::save_profit(db(), n, p.D); })) {
+            F_DATOSINI(n);
             return false;
         }
-        if (!RESET_STATUS(model::Reset::All)) return false;
     }
     return ok;
 }

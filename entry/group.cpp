@@ -102,7 +102,7 @@ bool F_TLVGRUPO() {
     rec1.set_text("AMOUNT1", STR(r2(amount1), 12, 2));
     rec2.set_text("NUMBER", STR(number, 3));
     rec2.set_text("AMOUNT2", STR(r2(amount2), 12, 2));
-    return report_write(model::write_texts(w, n, "GR", {rec1.str(), rec2.str()})) && RESET_STATUS(model::Reset::Estado);
+    return SAVE_DECLARATION(model::Reset::Estado, [&] { return model::write_texts(w, n, "GR", {rec1.str(), rec2.str()}); });
 }
 
 // ---- merger data
@@ -179,7 +179,7 @@ bool F_TLVFUSIO() {
     rec1.set_text("AMOUNT1", STR(r2(amount1), 12, 2));
     rec2.set_text("ID", id2), rec2.set_text("NAME", name2);
     rec2.set_text("AMOUNT2", STR(r2(amount2), 12, 2)), rec2.set_text("AMOUNT3", STR(r2(amount3), 12, 2));
-    return report_write(model::write_texts(w, n, "FU", {rec1.str(), rec2.str()})) && RESET_STATUS(model::Reset::Estado);
+    return SAVE_DECLARATION(model::Reset::Estado, [&] { return model::write_texts(w, n, "FU", {rec1.str(), rec2.str()}); });
 }
 
 }  // namespace tlv

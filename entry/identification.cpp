@@ -562,14 +562,17 @@ bool F_DATOS1() {
     }
     if (r == Review::Accepted) return true;
 
-    w.select(model::kEmpre.alias);
-    e.go_to(p.MREGISLIS);
-    bool ok = w.RECLOCK(0);
-    for (const GeneralField& gf : kGeneral)
-        if (ok) ok = e.put_text(gf.name, g.field(gf.name));
-    ok = ok && e.put_date("PERINI", p.MPERINI.jd) && e.put_date("PERFIN", p.MPERFIN.jd) && e.put_text("JURIDICA", juridica);
-    ok = e.unlock() && ok;
-    if (!report_write(ok) || !RESET_STATUS(model::Reset::All)) return discard();
+    const bool saved = SAVE_DECLARATION(model::Reset::All, [&] {
+        w.select(model::kEmpre.alias);
+        e.go_to(p.MREGISLIS);
+        bool ok = w.RECLOCK(0);
+        for (const GeneralField& gf : kGeneral)
+            if (ok) ok = e.put_text(gf.name, g.field(gf.name));
+        ok = ok && e.put_date("PERINI", p.MPERINI.jd) && e.put_date("PERFIN", p.MPERFIN.jd) &&
+             e.put_text("JURIDICA", juridica);
+        return e.unlock() && ok;
+    });
+    if (!saved) return discard();
     c.clear_region(1, 1, 1, 78);
     show_declarant_header();
     return true;
@@ -596,7 +599,7 @@ bool F_DATOS3() {
     if (r == Review::Abandoned) return false;
     if (r == Review::Accepted) return true;
 
-    if (!report_write(store_characteristics(n)) || !RESET_STATUS(model::Reset::All)) return false;
+    if (!SAVE_DECLARATION(model::Reset::All, [n] { return store_characteristics(n); })) return false;
 
     const std::string first = first_row_text();
     p.M_REGTRIBU = s.aregim[1];

@@ -64,9 +64,12 @@ bool COMMIT_IF_ASKED() {
     return report_write(db().commit_all());
 }
 
-bool RESET_STATUS(model::Reset which) {
-    return report_write(
-        model::reset_status(db(), static_cast<int>(prog().MNUMERO), which, prog().mem("MMEMDOS") == "-"));
+bool SAVE_DECLARATION(model::Reset which, const std::function<bool()>& write) {
+    table::Workspace& w = db();
+    const int remembered = w.selected();
+    if (!report_write(model::reset_status(w, static_cast<int>(prog().MNUMERO), which, false))) return false;
+    w.select(remembered);
+    return report_write(write()) && COMMIT_IF_ASKED();
 }
 
 }  // namespace tlv

@@ -26,11 +26,11 @@ using FieldGroup = std::function<void()>;
 
 Review REVIEW_CYCLE(const std::vector<FieldGroup>& groups, ReviewOptions options = {});
 
-// The status reset that follows a save of declaration data: the status fields the save affects
-// (ESTADO; MEMORIA; or all three) of the declarant MNUMERO back to unfinished, under the row lock;
-// then, when MMEMDOS is "-", everything is committed to disk. A failed write is reported on the
-// message line (false).
-bool RESET_STATUS(model::Reset which);
+// Saves declaration data: the status fields the data affect (ESTADO; MEMORIA; or all three) of the
+// declarant MNUMERO go back to unfinished first, so that a save failing half-way never leaves a
+// finished status over changed data; then `write` stores the data; then, when MMEMDOS is "-",
+// everything is committed to disk. A failed write is reported on the message line (false).
+bool SAVE_DECLARATION(model::Reset which, const std::function<bool()>& write);
 bool COMMIT_IF_ASKED();
 
 }  // namespace tlv

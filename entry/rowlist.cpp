@@ -287,11 +287,12 @@ bool F_TRASPASA() {
     }
     table::Workspace& w = db();
     const int remembered = w.selected();
-    const bool ok = report_write(model::replace_texts(w, static_cast<int>(p.MNUMERO), S.type, texts));
-    if (!ok) return false;
+    const model::Reset which = S.type == "I2" || S.type == "I4" || S.type == "P1" ? model::Reset::All : model::Reset::Estado;
+    if (!SAVE_DECLARATION(which, [&] { return model::replace_texts(w, static_cast<int>(p.MNUMERO), S.type, texts); }))
+        return false;
     w.select(remembered);
     if (S.def->partners) p.M_RESITRAN = pct[0], p.M_NORETRAN = pct[1], p.M_NOIDTRAN = pct[2];
-    return RESET_STATUS(S.type == "I2" || S.type == "I4" || S.type == "P1" ? model::Reset::All : model::Reset::Estado);
+    return true;
 }
 
 // ---------------------------------------------------------------- the office table and data

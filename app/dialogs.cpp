@@ -32,6 +32,8 @@ void notice(std::string_view text) {
     console().inkey(0);
 }
 
+void not_available() { notice(cp("¡ OPCION NO DISPONIBLE EN ESTA VERSION ! ... ")); }
+
 bool F_CENTRA(int row, int left, int right, std::string_view text) {
     int col = static_cast<int>(std::floor((left + right - static_cast<int>(text.size())) / 2.0));
     colour_frame();

@@ -139,7 +139,7 @@ void listings_menu(Program& p) {
         c.write_at(14, 17, "[4] Total de Declarantes");
         if (!F_OPCION("1234-")) return;
         restore_menu_background();
-        // The listings themselves arrive with their own screens.
+        not_available();
     }
 }
 

@@ -274,16 +274,17 @@ TEST(DeclarationMenu, OutputOptionsNeedAFinishedDeclaration) {
     struct Case {
         Decl decl;
         const char* option;
-        const char* notice;   // nullptr: the option is let through
+        const char* notice;   // the option let through says this version has no screens for it yet
     };
+    const char* const kLetThrough = "¡ OPCION NO DISPONIBLE EN ESTA VERSION ! ... ";
     const std::vector<Case> cases = {
         {{1, "UNO", "  "}, "8", "¡ IMPUESTO DE SOCIEDADES INACABADO ! ... "},
         {{2, "DOS", "L "}, "8", "¡ IMPUESTO DE SOCIEDADES INACABADO ! ... "},
-        {{3, "TRES", "- "}, "8", nullptr},
-        {{4, "CUATRO", "+ "}, "8", nullptr},
+        {{3, "TRES", "- "}, "8", kLetThrough},
+        {{4, "CUATRO", "+ "}, "8", kLetThrough},
         {{5, "CINCO", "  ", "- ", "  "}, "9", "¡ CUENTAS ANUALES INACABADAS ! ... "},
         {{6, "SEIS", "  ", "  ", "- "}, "9", "¡ CUENTAS ANUALES INACABADAS ! ... "},
-        {{7, "SIETE", "  ", "- ", "+ "}, "9", nullptr},
+        {{7, "SIETE", "  ", "- ", "+ "}, "9", kLetThrough},
     };
     Install in;
     std::vector<Decl> ds;
@@ -307,4 +308,21 @@ TEST(DeclarationMenu, OutputOptionsNeedAFinishedDeclaration) {
         EXPECT_EQ(r.screens[i].at(3, 25, 28), " 1.- PREPARAR DECLARACIONES ") << c.decl.nombre;
         EXPECT_EQ(empre(in, c.decl.numero).text.at("CARACTER"), "  ") << c.decl.nombre;   // freed on leaving
     }
+}
+
+TEST(DeclarationMenu, OptionsWithoutScreensYetSaySoAndChangeNothing) {
+    Install in;
+    prepare(in, {{1, "UNO", "  "}});
+    std::string keys = kPrepare + "1{Enter}";
+    const char* options[] = {"4", "5", "6", "7"};
+    for (const char* o : options) keys += std::string(o) + "{Dump}{Enter}";
+    // Back to the main menu (declaration menu, number prompt); the listings menu, each listing.
+    keys += "--2";
+    for (const char* o : {"1", "2", "3", "4"}) keys += std::string(o) + "{Dump}{Enter}";
+    flow::Run r = in.run(keys + "-" + flow::kLeave);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 9u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(r.screens[i].at(23, 4, 44), "¡ OPCION NO DISPONIBLE EN ESTA VERSION ! ...") << i;
+    EXPECT_EQ(empre(in, 1).text.at("ESTADO"), "  ");
 }

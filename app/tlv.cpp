@@ -8,6 +8,7 @@
 #include "app/dialogs.h"
 #include "app/settings.h"
 #include "app/tables.h"
+#include "entry/options.h"
 #include "entry/declarations.h"
 #include "runtime/console/console.h"
 #include "runtime/device/device.h"
@@ -139,7 +140,7 @@ void listings_menu(Program& p) {
         c.write_at(14, 17, "[4] Total de Declarantes");
         if (!F_OPCION("1234-")) return;
         restore_menu_background();
-        not_available();
+        ENTRALIS(p.MOPCION);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "entry/balance.h"
 #include "entry/declarant.h"
 #include "entry/identification.h"
+#include "entry/options.h"
 #include "model/declarant.h"
 #include "model/layouts.h"
 #include "runtime/console/console.h"
@@ -63,20 +64,26 @@ void F_TLVENTRA() {
             ENTRABAL();
         } else if (option == "3") {
             ENTRAPER();
+        } else if (option == "4") {
+            ENTRACAM();
+        } else if (option == "5") {
+            ENTRATLV();
+        } else if (option == "6") {
+            ENTRACUE();
+        } else if (option == "7") {
+            ACABAR();
         } else if (option == "8") {
             const std::string estado = model::read_status(db(), p.MREGISLIS).ESTADO;
             if (estado != "- " && estado != "+ ")
                 notice(cp("¡ IMPUESTO DE SOCIEDADES INACABADO ! ... "));
             else
-                not_available();
+                VISUATLV();
         } else if (option == "9") {
             const model::Status st = model::read_status(db(), p.MREGISLIS);
             if (st.CUENTA == "  " || st.MEMORIA == "  ")
                 notice(cp("¡ CUENTAS ANUALES INACABADAS ! ... "));
             else
-                not_available();
-        } else {
-            not_available();
+                VISUACUE();
         }
     }
 }

@@ -36,13 +36,6 @@ SlotCell value_cell(int row, int col, std::function<double(const SlotScreen&)> v
     return c;
 }
 
-double sum_r2(const std::vector<double>& a, int first, int last) {
-    double s = 0;
-    for (int i = first; i <= last; ++i)
-        if (i >= 1 && i <= static_cast<int>(a.size())) s += r2(a[i - 1]);
-    return r2(s);
-}
-
 std::string amount_text(double v, const char* picture) {
     std::string t = TRANSFORM(v, picture);
     if (t.find('*') != std::string::npos && std::strcmp(picture, kAmountPicture) == 0) t = TRANSFORM(v, "999999,999.99");

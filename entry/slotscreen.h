@@ -50,9 +50,6 @@ SlotCell sum_cell(int row, int col, int array, int first, int last, const char* 
 SlotCell value_cell(int row, int col, std::function<double(const SlotScreen&)> value,
                     const char* picture = kAmountPicture);
 
-// The plain sum of elements first..last (1-based) of an array, each rounded to 2 decimals; the sum
-// is rounded too. Elements past the end of the array count as 0.
-double sum_r2(const std::vector<double>& a, int first, int last);
 // An amount shown by a screen: the picture's text, or, when the value does not fit it, the same
 // width with the millions separator dropped ("999999,999.99").
 std::string amount_text(double v, const char* picture = kAmountPicture);

@@ -9,6 +9,7 @@
 #include "model/declarant.h"
 #include "model/layouts.h"
 #include "runtime/console/console.h"
+#include "runtime/console/cp850.h"
 #include "runtime/format/format.h"
 
 namespace tlv {
@@ -117,9 +118,14 @@ bool F_LOCA(const std::string& word) {
 
     w.select(model::kEmpre.alias);
     table::Area& e = w.cur();
-    // Moves to the next visible row whose name begins with the prefix, from the current one.
-    auto next_match = [&e, &prefix] {
-        while (!e.eof() && (e.deleted() || e.text("NOMBRE").compare(0, prefix.size(), prefix) != 0)) e.skip(1);
+    // Moves to the next visible row whose name begins with the prefix, from the current one. Both
+    // are compared upper-cased, so a name stored with small Spanish letters ("PEñA", as names were
+    // kept before the upper-casing of those letters) is still found.
+    auto next_match = [&e, upper_prefix = cp850_upper(prefix)] {
+        auto begins = [&upper_prefix](const std::string& name) {
+            return cp850_upper(name.substr(0, upper_prefix.size())) == upper_prefix;
+        };
+        while (!e.eof() && (e.deleted() || !begins(e.text("NOMBRE")))) e.skip(1);
         return !e.eof();
     };
     auto blank_rows = [&c](int from, int to) {

@@ -80,8 +80,10 @@ std::string find_on_path(const std::string& name);
 
 // How run_program finds the program of a command line: a word holding "\", "/" or a drive letter
 // is mapped as a DOS path, a plain word is looked for in the program directory; when that gives
-// no executable file, the base name (as given, then lower-cased, without a DOS extension such as
-// ".EXE") is looked for on $PATH. "" when none is found: the terminal pager is used instead.
+// no executable file, a word beginning with "/" is taken as a path of this system from its root,
+// every component found whatever its case (the settings field upper-cases "/usr/bin/less");
+// then the base name (as given, then lower-cased, without a DOS extension such as ".EXE") is
+// looked for on $PATH. "" when none is found: the terminal pager is used instead.
 std::string find_program(const std::string& program_word);
 
 // The terminal pager used when the configured viewer does not exist: $PAGER (split at blanks)

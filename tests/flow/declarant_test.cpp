@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "flow.h"
+#include "runtime/console/cp850.h"
 #include "runtime/format/format.h"
 #include "runtime/table/table.h"
 
@@ -268,6 +269,30 @@ TEST(Declarant, SearchWindow) {
     EXPECT_EQ(r.screens[7].at(21, 36, 43), std::string(43, ' '));
     EXPECT_EQ(r.screens[7].at(19, 37, 10), "   5  ALBA");
     EXPECT_EQ(r.screens[7].at(23, 4, 11), "¿ EMPRESA ?");
+}
+
+// Upper-case fields give the Spanish letters their capitals: a name typed in small letters is
+// stored in capitals. Names stored before that (only a-z in capitals, "MECáNICOS PEñA") and
+// names stored in small letters are still found by the search, typed in whatever case.
+TEST(Declarant, SpanishCapitalsStoredAndOldSmallLettersStillFound) {
+    Install in;
+    prepare(in, {{1, "TALLERES MEC\xA0NICOS PE\xA4" "A"}, {2, "pe\xA4" "a sl"}, {3, "PEDRO SA"}, {4, "\x81" "BEDA"}});
+    flow::Run r = in.run(kPrepare + "+" + general_data("12345678", "talleres mecánicos peña") + "9{Enter}" +
+                         kRestOfSequence + "-" + ".talleres mecá{Enter}{Dump}" + ".PEÑA{Enter}{Dump}" +
+                         ".ü{Enter}{Dump}-" + flow::kLeave);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 4u);
+    EXPECT_EQ(empre(in, 9).text.at("NOMBRE"), tlv::utf8_to_cp850("TALLERES MECÁNICOS PEÑA") + std::string(12, ' '));
+    // Each listed as stored.
+    const auto& talleres = r.screens[0];
+    EXPECT_EQ(talleres.at(13, 43, 13), "TALLERES MECÁ");   // the search text in capitals
+    EXPECT_EQ(talleres.at(15, 37, 29), "   1  TALLERES MECáNICOS PEñA");
+    EXPECT_EQ(talleres.at(16, 37, 29), "   9  TALLERES MECÁNICOS PEÑA");
+    EXPECT_EQ(talleres.at(17, 36, 43), std::string(43, ' '));
+    const auto& pena = r.screens[1];
+    EXPECT_EQ(pena.at(15, 37, 13), "   2  peña sl");
+    EXPECT_EQ(pena.at(16, 36, 43), std::string(43, ' '));   // not PEDRO SA
+    EXPECT_EQ(r.screens[2].at(15, 37, 11), "   4  üBEDA");
 }
 
 TEST(DeclarationMenu, OutputOptionsNeedAFinishedDeclaration) {

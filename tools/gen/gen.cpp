@@ -202,10 +202,33 @@ char company_control(long seven) {
     return static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
+// Each draw is a statement of its own, so that every compiler draws in the same order (the order
+// of the operands of one expression is left to the compiler); the order is the one the files
+// have always been made in.
+
+// "SURNAME SURNAME, FIRST", cut to the width.
 std::string person_name(Rng& r, size_t width) {
-    std::string s = std::string(r.pick(kSurnames)) + " " + r.pick(kSurnames) + ", " + r.pick(kFirst);
+    const char* first = r.pick(kFirst);
+    const char* surname2 = r.pick(kSurnames);
+    const char* surname1 = r.pick(kSurnames);
+    std::string s = std::string(surname1) + " " + surname2 + ", " + first;
     if (s.size() > width) s.resize(width);
     return s;
+}
+
+// "TRADE NAME": a firm's name.
+std::string firm_name(Rng& r) {
+    const char* name = r.pick(kNames2);
+    const char* trade = r.pick(kTrades);
+    return std::string(trade) + " " + name;
+}
+
+// A date of this century with day, month and two-digit year drawn between the bounds given.
+Date draw_date(Rng& r, int day_hi, int month_lo, int month_hi, int yy_lo, int yy_hi) {
+    int yy = static_cast<int>(r.range(yy_lo, yy_hi));
+    int m = static_cast<int>(r.range(month_lo, month_hi));
+    int d = static_cast<int>(r.range(1, day_hi));
+    return dmy(d, m, yy);
 }
 
 // ---- the rows of one declarant ----
@@ -405,7 +428,7 @@ Declarant make_declarant(uint64_t seed, int number) {
     // ---- EMPRE ----
     const Province& pv = r.pick(kProvinces);
     const char* suffix = regime == 4 ? " S.COOP." : regime == 3 ? " U.T.E." : sa ? " S.A." : r.chance(15) ? " S.L.U." : " S.L.";
-    d.nombre = std::string(r.pick(kTrades)) + " " + r.pick(kNames2) + suffix;
+    d.nombre = firm_name(r) + suffix;
     if (d.nombre.size() > 35) d.nombre = d.nombre.substr(0, 35 - std::strlen(suffix)) + suffix;
     char letter = regime == 4 ? 'F' : regime == 3 ? 'U' : sa ? 'A' : 'B';
     d.nif = company_nif(letter, static_cast<long>(std::stol(pv.code) * 100000 + r.range(0, 99999)));
@@ -425,7 +448,8 @@ Declarant make_declarant(uint64_t seed, int number) {
         d.perfin = table::jd_from_ymd(2020, m, 1) - 1;
     } else {
         d.periodo = "3";
-        d.perini = table::jd_from_ymd(2019, static_cast<int>(r.range(2, 11)), static_cast<int>(r.range(1, 28)));
+        int day = static_cast<int>(r.range(1, 28));
+        d.perini = table::jd_from_ymd(2019, static_cast<int>(r.range(2, 11)), day);
         d.perfin = table::jd_from_ymd(2019, 12, 31);
     }
     const Activity& act = r.pick(kActivities);
@@ -439,7 +463,8 @@ Declarant make_declarant(uint64_t seed, int number) {
     d.telefono = "9" + std::string(pv.code).substr(0, 1) + digits(r, 7);
     int town = static_cast<int>(r.range(0, 3));
     d.munic = pv.towns[town];
-    d.codigpos = std::string(pv.code) + (town == 0 ? "0" : std::to_string(r.range(1, 8))) + two(static_cast<int>(r.range(1, 80)));
+    std::string street_part = two(static_cast<int>(r.range(1, 80)));
+    d.codigpos = std::string(pv.code) + (town == 0 ? "0" : std::to_string(r.range(1, 8))) + street_part;
     d.provi = pv.name;
     d.tomo = std::to_string(r.range(100, 45000));
     d.folio = std::to_string(r.range(1, 220));
@@ -506,7 +531,7 @@ Declarant make_declarant(uint64_t seed, int number) {
         bool person = r.chance(85);
         std::string nif = person ? personal_nif(static_cast<long>(r.range(1000000, 79999999)))
                                  : company_nif('B', static_cast<long>(r.range(0, 9999999)));
-        std::string name = person ? person_name(r, 35) : std::string(r.pick(kTrades)) + " " + r.pick(kNames2) + " S.L.";
+        std::string name = person ? person_name(r, 35) : firm_name(r) + " S.L.";
         char code = officers == 1 ? '1' : i == 0 ? '5' : (i == officers - 1 ? '7' : '8');
         if (r.chance(5)) code = '9';
         TextRow o(carac::I4_OFFICER);
@@ -519,8 +544,7 @@ Declarant make_declarant(uint64_t seed, int number) {
         o.set_text("MEETING", i == 0 ? "P" : code == '7' ? "S" : "");
         o.set_text("SIGNSACCOUNTS", not_all_sign && i == officers - 1 ? "" : "+");
         TextRow data(carac::I4_OFFICE);
-        data.set_date("APPOINTED", dmy(static_cast<int>(r.range(1, 28)), static_cast<int>(r.range(1, 12)),
-                                       static_cast<int>(r.range(5, 19))));
+        data.set_date("APPOINTED", draw_date(r, 28, 1, 12, 5, 19));
         right(data, "TERM", code == '9' ? "" : "5");
         data.set_text("NOTARY", r.pick(kNotaries));
         data.set_text("PROVINCE", pv.code);
@@ -568,7 +592,7 @@ Declarant make_declarant(uint64_t seed, int number) {
             left -= pct;
             std::string nif = person ? personal_nif(static_cast<long>(r.range(1000000, 79999999)))
                                      : company_nif('B', static_cast<long>(r.range(0, 9999999)));
-            std::string name = person ? person_name(r, 35) : std::string(r.pick(kTrades)) + " " + r.pick(kNames2) + " S.L.";
+            std::string name = person ? person_name(r, 35) : firm_name(r) + " S.L.";
             TextRow l(list == 0 ? carac::P2 : carac::P1);
             l.set_text("NIF", nif);
             l.set_text("NAME", name);
@@ -591,7 +615,7 @@ Declarant make_declarant(uint64_t seed, int number) {
             static const char* const kOps[] = {"1 ", "2 ", "3 ", "5 ", "8 ", "10", "12"};
             TextRow l(carac::VI);
             l.set_text("ID", company_nif('B', static_cast<long>(r.range(0, 9999999))));
-            l.set_text("NAME", std::string(r.pick(kTrades)) + " " + r.pick(kNames2));
+            l.set_text("NAME", firm_name(r));
             l.set_text("PROVINCE", pv.code);
             d.hundredths(l, "AMOUNT", r.part(turnover, 5, 80));
             l.set_text("PERSON", "J");
@@ -611,7 +635,7 @@ Declarant make_declarant(uint64_t seed, int number) {
             left -= pct;
             TextRow l(carac::T1);
             l.set_text("NIF", company_nif('B', static_cast<long>(r.range(0, 9999999))));
-            l.set_text("NAME", std::string(r.pick(kTrades)) + " " + r.pick(kNames2));
+            l.set_text("NAME", firm_name(r));
             l.set_text("PROVINCE", pv.code);
             d.hundredths(l, "SHARE", base * pct / 1000000);
             d.num(l, "PERCENT", static_cast<double>(pct) / 10000.0);
@@ -637,12 +661,12 @@ Declarant make_declarant(uint64_t seed, int number) {
         TextRow f1(carac::FU_1), f2(carac::FU_2);
         f1.set_text("KIND", kind_op);
         f1.set_text("ID", company_nif('B', static_cast<long>(r.range(0, 9999999))));
-        f1.set_text("NAME", std::string(r.pick(kTrades)) + " " + r.pick(kNames2) + " S.L.");
-        f1.set_date("DATE", dmy(static_cast<int>(r.range(1, 28)), static_cast<int>(r.range(1, 12)), 19));
+        f1.set_text("NAME", firm_name(r) + " S.L.");
+        f1.set_date("DATE", draw_date(r, 28, 1, 12, 19, 19));
         d.hundredths(f1, "AMOUNT1", r.part(turnover, 50, 500));
         f2.set_text("KIND", kind_op);
         f2.set_text("ID", company_nif('B', static_cast<long>(r.range(0, 9999999))));
-        f2.set_text("NAME", std::string(r.pick(kTrades)) + " " + r.pick(kNames2) + " S.A.");
+        f2.set_text("NAME", firm_name(r) + " S.A.");
         d.hundredths(f2, "AMOUNT2", r.part(turnover, 50, 500));
         if (Cents a3 = r.part(turnover, 0, 100)) d.hundredths(f2, "AMOUNT3", a3);   // blank when zero
         d.carac(kTaxData, f1);

@@ -263,6 +263,7 @@ struct Declarant {
     void carac(Phase p, const TextRow& row, bool deleted = false) {
         rows[p].push_back(Row{false, row.layout().type, row.str(), {}, deleted});
     }
+    // A number into a text field through its layout; one the field cannot hold is remembered.
     void num(TextRow& row, const char* field, double v) {
         if (!row.set_num(field, v) && fault.empty())
             fault = std::string(row.layout().type) + " " + field + " cannot hold " + std::to_string(v);

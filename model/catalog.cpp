@@ -270,7 +270,7 @@ const std::vector<const TextLayout*>& all() {
 
 const std::vector<AmountType>& amount_types() {
     static const std::vector<AmountType> v = {
-        {"B ", 4, {slots::kAssets, slots::kLiabilities, slots::kAssets, slots::kLiabilities}},
+        {"B ", 4, {B_ASSETS, B_LIABILITIES, B_ASSETS, B_LIABILITIES}},
         {"PE", 2, {63, 63}},
         {"A1", 1, {40}},
         {"A2", 1, {40}},

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/layouts.h"
+#include "model/slots.h"
 #include "runtime/format/format.h"
 
 namespace tlv::model {
@@ -128,28 +129,6 @@ struct AmountType {
 const AmountType* amount_type(std::string_view type);
 const std::vector<AmountType>& amount_types();
 
-// Slot meanings read by more than one part of the program. Slot numbers are 1-based.
-namespace slots {
-// "B ": row 1 current-year assets (21), row 2 current-year equity and liabilities (32), rows 3-4
-// the previous year; element 10 of equity and liabilities is the result of the year.
-inline constexpr int kAssets = 21, kLiabilities = 32, kLiabResult = 10;
-// "PE": slots 1-50 profit and loss, 51-63 distribution of results (row 1 current, row 2 previous).
-inline constexpr int kProfit = 50, kDistribution = 13, kDistFirst = 51;
-// "A1": slot 1, the result of the year carried into the adjustments.
-inline constexpr int kA1Result = 1;
-// "A2": slot 29, the base the partners' list takes.
-inline constexpr int kA2PartnersBase = 29;
-// "A6": slot 40, the tax base.
-inline constexpr int kA6Base = 40;
-// "L1": slot 1 tax base, slot 7 rate in percent, slot 20 gross tax after the cooperative items.
-inline constexpr int kL1Base = 1, kL1Rate = 7, kL1Gross = 20;
-// "L4": slot 1 adjusted gross tax, slot 25 net tax.
-inline constexpr int kL4Adjusted = 1, kL4Net = 25;
-// "L5": slots 3-4 share of the tax due (State, region), 5-7 and 8-10 amounts subtracted (State,
-// region), 19-20 result of the return (State, region).
-inline constexpr int kL5Share = 3, kL5SubState = 5, kL5SubRegion = 8, kL5Result = 19;
-// "M1"-"M6": 40 slots per row.
-inline constexpr int kNotes = 40;
-}  // namespace slots
+// Slot meanings: model/slots.h.
 
 }  // namespace tlv::model

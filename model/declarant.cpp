@@ -16,10 +16,10 @@ bool belongs(table::Area& a, const std::string& key) { return !a.eof() && a.key(
 Declarant::Declarant() { clear_new(); }
 
 void Declarant::clear_new() {
-    A_ACTI1.assign(slots::kAssets, 0.0), A_ACTI2.assign(slots::kAssets, 0.0);
-    A_PASI1.assign(slots::kLiabilities, 0.0), A_PASI2.assign(slots::kLiabilities, 0.0);
-    A_RESU1.assign(slots::kProfit, 0.0), A_RESU2.assign(slots::kProfit, 0.0);
-    A_DIST1.assign(slots::kDistribution, 0.0), A_DIST2.assign(slots::kDistribution, 0.0);
+    A_ACTI1.assign(B_ASSETS, 0.0), A_ACTI2.assign(B_ASSETS, 0.0);
+    A_PASI1.assign(B_LIABILITIES, 0.0), A_PASI2.assign(B_LIABILITIES, 0.0);
+    A_RESU1.assign(PE_PROFIT, 0.0), A_RESU2.assign(PE_PROFIT, 0.0);
+    A_DIST1.assign(PE_DISTRIBUTION, 0.0), A_DIST2.assign(PE_DISTRIBUTION, 0.0);
     A_DEDUC.assign(33, 0.0);
     M_REGTRIBU = "0";
     for (auto& f : M_REGDEDU) f = " ";
@@ -45,17 +45,17 @@ void load_declarant(table::Workspace& w, int n, Declarant& d) {
     {
         const auto b = read_amounts(w, n, "B ", 4);
         std::vector<double>* targets[4] = {&d.A_ACTI1, &d.A_PASI1, &d.A_ACTI2, &d.A_PASI2};
-        for (int r = 0; r < 4; ++r) targets[r]->assign(b[r].begin(), b[r].begin() + (r % 2 ? slots::kLiabilities : slots::kAssets));
+        for (int r = 0; r < 4; ++r) targets[r]->assign(b[r].begin(), b[r].begin() + (r % 2 ? B_LIABILITIES : B_ASSETS));
         const auto pe = read_amounts(w, n, "PE", 2);
         std::vector<double>* resu[2] = {&d.A_RESU1, &d.A_RESU2};
         std::vector<double>* dist[2] = {&d.A_DIST1, &d.A_DIST2};
         for (int r = 0; r < 2; ++r) {
-            resu[r]->assign(pe[r].begin(), pe[r].begin() + slots::kProfit);
-            dist[r]->assign(pe[r].begin() + slots::kDistFirst - 1, pe[r].begin() + slots::kDistFirst - 1 + slots::kDistribution);
+            resu[r]->assign(pe[r].begin(), pe[r].begin() + PE_PROFIT);
+            dist[r]->assign(pe[r].begin() + PE_DIST_FIRST - 1, pe[r].begin() + PE_DIST_FIRST - 1 + PE_DISTRIBUTION);
         }
     }
     // The base of the partners' list.
-    d.M_BASETRAN = read_amount_row(w, n, "A2").value(slots::kA2PartnersBase);
+    d.M_BASETRAN = read_amount_row(w, n, "A2").value(A2_PARTNERS_BASE);
 
     // The characteristics.
     d.M_REGTRIBU = "0";
@@ -89,7 +89,7 @@ void load_declarant(table::Workspace& w, int n, Declarant& d) {
     if (d3.any(14, 27)) dedu[1] = "+";
     if (d4.any(1, 22)) dedu[2] = "+";
     if (d5.found && d.M_REGTRIBU != "4") dedu[0] = "+";
-    if (a6.value(slots::kA6Base) < 0) dedu[0] = "+";
+    if (a6.value(A6_BASE) < 0) dedu[0] = "+";
     if (d6.any(15, 31)) d.M_RESERCAN = "+";
     if (d7.found) dedu[0] = "+";
     if (d8.found) {
@@ -242,7 +242,7 @@ bool save_balance(table::Workspace& w, int n, const Declarant& d) {
 bool save_profit(table::Workspace& w, int n, const Declarant& d) {
     // The result of the year into equity element 10 of both years (the other rows are only made
     // to exist).
-    const int k = slots::kLiabResult;
+    const int k = B_LIAB_RESULT;
     if (!write_slot_rows(w, n, "B ", {{}, {k, {d.A_PASI1[k - 1]}}, {}, {k, {d.A_PASI2[k - 1]}}})) return false;
     std::vector<double> row1 = d.A_RESU1, row2 = d.A_RESU2;
     row1.insert(row1.end(), d.A_DIST1.begin(), d.A_DIST1.end());

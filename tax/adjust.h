@@ -3,9 +3,11 @@
 // ending with the tax base (A6 slot 40). Pure computations over the records' slot arrays.
 #pragma once
 #include "tax/period.h"
-#include "tax/slots.h"
+#include "model/slots.h"
 
 namespace tlv::tax {
+
+using namespace model;   // the slot names of the record catalogue
 
 // The running totals of one adjustment sequence (rebuilt from zero on every run).
 struct AdjustTotals {

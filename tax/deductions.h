@@ -6,9 +6,11 @@
 #include <array>
 #include <vector>
 
-#include "tax/slots.h"
+#include "model/slots.h"
 
 namespace tlv::tax {
+
+using namespace model;   // the slot names of the record catalogue
 
 // What is left to apply of a total; an unlimited budget when the limits alone are asked for.
 class Budget {

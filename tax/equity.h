@@ -5,9 +5,11 @@
 #include <array>
 #include <vector>
 
-#include "tax/slots.h"
+#include "model/slots.h"
 
 namespace tlv::tax {
+
+using namespace model;   // the slot names of the record catalogue
 
 inline constexpr int EC_LINES = 10;
 inline constexpr int EC_GROUPS = 4;

@@ -4,9 +4,11 @@
 #pragma once
 #include "tax/deductions.h"
 #include "tax/period.h"
-#include "tax/slots.h"
+#include "model/slots.h"
 
 namespace tlv::tax {
+
+using namespace model;   // the slot names of the record catalogue
 
 // The declarant's regime as the liquidation reads it.
 struct TaxRegime {

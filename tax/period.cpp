@@ -1,6 +1,6 @@
 #include "tax/period.h"
 
-#include "tax/slots.h"
+#include "model/slots.h"
 
 namespace tlv::tax {
 

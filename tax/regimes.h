@@ -2,9 +2,11 @@
 // bases of cooperative and other results, the joint-taxation record (TR) with the percentage of each
 // administration, and the regional distribution of the result (L6).
 #pragma once
-#include "tax/slots.h"
+#include "model/slots.h"
 
 namespace tlv::tax {
+
+using namespace model;   // the slot names of the record catalogue
 
 // Cooperatives. Loading: slot 13 := slot 26. True when the record must be saved even if the user
 // accepts it without revising: its results do not add up to the year's result, or the declaration

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "tax/period.h"
-#include "tax/slots.h"
+#include "model/slots.h"
 
 namespace tlv::tax::testing {
+
+using namespace model;
 
 // A record of n slots holding the given (slot, amount) pairs, zeros elsewhere.
 inline Slots record(int n, std::initializer_list<std::pair<int, double>> values = {}) {

@@ -60,8 +60,8 @@ uint64_t mix(uint64_t a, uint64_t b) {
 // ---- text rows and amounts ----
 
 using model::TextRow;
+using namespace model;   // the slot names of the record catalogue
 namespace carac = model::carac;
-namespace slots = model::slots;
 
 // An amount in cents as the number a field or slot holds.
 double units(Cents c) { return static_cast<double>(c) / 100.0; }
@@ -275,13 +275,13 @@ struct Declarant {
 // Profit and loss lines of one year (50) and the result.
 struct Year {
     // 1-based, as the slots of the balance-sheet and profit-and-loss rows.
-    Cents resu[slots::kProfit + 1] = {};
-    Cents acti[slots::kAssets + 1] = {};
-    Cents pasi[slots::kLiabilities + 1] = {};
-    Cents dist[slots::kDistribution + 1] = {};
+    Cents resu[PE_PROFIT + 1] = {};
+    Cents acti[B_ASSETS + 1] = {};
+    Cents pasi[B_LIABILITIES + 1] = {};
+    Cents dist[PE_DISTRIBUTION + 1] = {};
     Cents result() const {
         Cents s = 0;
-        for (int i = 1; i <= slots::kProfit; ++i) s += resu[i];
+        for (int i = 1; i <= PE_PROFIT; ++i) s += resu[i];
         return s;
     }
 };
@@ -344,7 +344,7 @@ void make_balance(Rng& r, Cents t, Cents capital, bool sa, Cents prev_results, Y
     p[6] = r.chance(70) ? r.part(t, 0, 120) : 0;
     p[7] = r.chance(5) ? -r.part(t, 0, 10) : 0;
     p[8] = prev_results;
-    p[slots::kLiabResult] = y.result();
+    p[B_LIAB_RESULT] = y.result();
     p[11] = r.chance(5) ? -r.part(t, 0, 10) : 0;
     p[13] = r.chance(10) ? r.part(t, 0, 30) : 0;
     p[14] = r.chance(5) ? r.part(t, 0, 10) : 0;
@@ -391,8 +391,8 @@ void make_distribution(Rng& r, Cents capital, Year& y) {
 }
 
 void put_year(Row& row, const Year& y) {
-    for (int i = 1; i <= slots::kProfit; ++i) row.slot(i) = y.resu[i];
-    for (int i = 1; i <= slots::kDistribution; ++i) row.slot(slots::kDistFirst + i - 1) = y.dist[i];
+    for (int i = 1; i <= PE_PROFIT; ++i) row.slot(i) = y.resu[i];
+    for (int i = 1; i <= PE_DISTRIBUTION; ++i) row.slot(PE_DIST_FIRST + i - 1) = y.dist[i];
 }
 
 // A few amounts scattered over slots lo..hi.
@@ -571,13 +571,13 @@ Declarant make_declarant(uint64_t seed, int number) {
     make_distribution(r, capital, prev);
     {
         Row& b1 = d.datos(kAccounts1, "B ");
-        for (int i = 1; i <= slots::kAssets; ++i) b1.slot(i) = cur.acti[i];
+        for (int i = 1; i <= B_ASSETS; ++i) b1.slot(i) = cur.acti[i];
         Row& b2 = d.datos(kAccounts1, "B ");
-        for (int i = 1; i <= slots::kLiabilities; ++i) b2.slot(i) = cur.pasi[i];
+        for (int i = 1; i <= B_LIABILITIES; ++i) b2.slot(i) = cur.pasi[i];
         Row& b3 = d.datos(kAccounts1, "B ");
-        for (int i = 1; i <= slots::kAssets; ++i) b3.slot(i) = prev.acti[i];
+        for (int i = 1; i <= B_ASSETS; ++i) b3.slot(i) = prev.acti[i];
         Row& b4 = d.datos(kAccounts1, "B ");
-        for (int i = 1; i <= slots::kLiabilities; ++i) b4.slot(i) = prev.pasi[i];
+        for (int i = 1; i <= B_LIABILITIES; ++i) b4.slot(i) = prev.pasi[i];
         put_year(d.datos(kAccounts1, "PE"), cur);
         put_year(d.datos(kAccounts1, "PE"), prev);
     }
@@ -689,34 +689,34 @@ Declarant make_declarant(uint64_t seed, int number) {
         for (int i = 1; i <= 6; ++i) {
             Row& a = d.datos(kTaxData, "A" + std::to_string(i));
             if (i == 1) {
-                a.slot(slots::kA1Result) = cur.result();
+                a.slot(A_CARRIED) = cur.result();
                 a.cents[1] = -cur.resu[50];
                 if (plus) a.cents[static_cast<size_t>(r.range(3, 20)) - 1] = plus;
                 if (minus) a.cents[static_cast<size_t>(r.range(21, 38)) - 1] = minus;
             } else if (i == 2) {
-                a.slot(slots::kA2PartnersBase) = tax_base;
+                a.slot(A2_PARTNERS_BASE) = tax_base;
             } else if (i == 6) {
-                a.slot(slots::kA6Base) = tax_base;
+                a.slot(A6_BASE) = tax_base;
             }
         }
         Row& l1 = d.datos(kTaxData, "L1");
-        l1.slot(slots::kL1Base) = tax_base;
-        l1.slot(slots::kL1Rate) = tax_rate * 100;
-        l1.slot(slots::kL1Gross) = gross;
+        l1.slot(L1_BASE) = tax_base;
+        l1.slot(L1_RATE) = tax_rate * 100;
+        l1.slot(L1_AFTER_COOP) = gross;
         Row& l2 = d.datos(kTaxData, "L2");
         l2.cents[0] = gross;
         l2.cents[1] = deductions;
         Row& l4 = d.datos(kTaxData, "L4");
-        l4.slot(slots::kL4Adjusted) = gross;
-        l4.slot(slots::kL4Net) = net;
+        l4.slot(L4_ADJUSTED) = gross;
+        l4.slot(L4_NET) = net;
         Row& l7 = d.datos(kTaxData, "L7");
         l7.cents[2] = withheld;
         l7.cents[4] = paid;
         Row& l5 = d.datos(kTaxData, "L5");
-        l5.slot(slots::kL5Share) = net;
-        l5.slot(slots::kL5SubState) = withheld;
-        l5.slot(slots::kL5SubState + 1) = paid;
-        l5.slot(slots::kL5Result) = net - withheld - paid;
+        l5.slot(L5_STATE_SHARE) = net;
+        l5.slot(L5_STATE_SUBTRACTED[0]) = withheld;
+        l5.slot(L5_STATE_SUBTRACTED[1]) = paid;
+        l5.slot(L5_STATE_RESULT) = net - withheld - paid;
         Row& l6 = d.datos(kTaxData, "L6");
         l6.cents[0] = 10000;   // the State's share, 100.00 %
         // The deduction screens store their records in the order they run; a record is written
@@ -766,7 +766,7 @@ Declarant make_declarant(uint64_t seed, int number) {
             // Columns of ten lines each: capital, premium, reserves, previous results, result.
             ec.cents[0] = row < 2 ? prev.pasi[1] : cur.pasi[1];
             ec.cents[20] = row < 2 ? prev.pasi[5] + prev.pasi[6] : cur.pasi[5] + cur.pasi[6];
-            ec.cents[40] = row < 2 ? prev.pasi[slots::kLiabResult] : cur.pasi[slots::kLiabResult];
+            ec.cents[40] = row < 2 ? prev.pasi[B_LIAB_RESULT] : cur.pasi[B_LIAB_RESULT];
             sprinkle(r, ec, 2, kWidth[row], 4, turnover / 50);
         }
     }
@@ -848,7 +848,7 @@ Declarant make_declarant(uint64_t seed, int number) {
         d.num(h, "ADOPTEDPCT", 100);
         d.carac(kAccounts2, h);
         std::vector<std::string> agreement;
-        Cents res = cur.pasi[slots::kLiabResult];
+        Cents res = cur.pasi[B_LIAB_RESULT];
         if (res < 0) {
             agreement = {"LAS PERDIDAS DEL EJERCICIO POR IMPORTE DE " + STR(units(-res), 11, 2) + " EUROS,",
                          "SE COMPENSARAN CON LOS BENEFICIOS FUTUROS."};

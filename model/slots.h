@@ -1,4 +1,5 @@
-// Slot meanings of the records the tax computations read and write: the adjustments (A1-A6), the
+// The record catalogue's slot meanings of the amount records (DATOS) written by the tax
+// computations and read by the outputs: the adjustments (A1-A6), the
 // liquidation steps (L1, L2, L4, L7, L5), the deductions (D1-D8), the special regimes (CO, TR, L6),
 // the statement of changes in equity (EC), and the elements of the deduction totals A_DEDUC.
 //
@@ -12,7 +13,7 @@
 
 #include "runtime/format/format.h"
 
-namespace tlv::tax {
+namespace tlv::model {
 
 using Slots = std::vector<double>;   // index 0 is slot 1
 
@@ -209,6 +210,16 @@ inline constexpr int D8_SINGLES_FIRST = 13, D8_SINGLES_LAST = 14;
 inline constexpr int D8_APPLIED_1 = 39, D8_APPLIED_2 = 40, D8_APPLIED_SINGLES = 41;
 inline constexpr int D8_WRITTEN = 41;              // the liquidation writes one slot past the screen's 40
 
+// The balance sheet "B ": row 1 current-year assets, row 2 current-year equity and liabilities,
+// rows 3-4 the previous year; element 10 of equity and liabilities is the result of the year.
+inline constexpr int B_ASSETS = 21, B_LIABILITIES = 32, B_LIAB_RESULT = 10;
+// "PE": slots 1-50 profit and loss, 51-63 distribution of results (row 1 current, row 2 previous).
+inline constexpr int PE_PROFIT = 50, PE_DISTRIBUTION = 13, PE_DIST_FIRST = 51;
+// "A2": slot 29, the base the partners' list has taken so far.
+inline constexpr int A2_PARTNERS_BASE = 29;
+// "M1"-"M6": the notes tables, 40 slots per row (current year, previous year).
+inline constexpr int M_NOTES = 40;
+
 // A_DEDUC: the deduction totals (33 elements).
 inline constexpr int DEDUC_SIZE = 33;
 inline constexpr int DEDUC_FIFTEEN = 1;            // D1 1
@@ -281,4 +292,4 @@ inline constexpr int EC_SIZE = 220;
 inline constexpr std::array<int, 4> EC_RECORD_SLOTS = {60, 50, 60, 50};
 inline constexpr int EC_TABLE_SIZE = 110;
 
-}  // namespace tlv::tax
+}  // namespace tlv::model

@@ -1,6 +1,6 @@
-#include "tax/slots.h"
+#include "model/slots.h"
 
-namespace tlv::tax {
+namespace tlv::model {
 
 double take_within(double amount, double limit, double& used) {
     double taken = amount > 0 ? r2(amount) : 0.0;
@@ -11,4 +11,4 @@ double take_within(double amount, double limit, double& used) {
     return taken;
 }
 
-}  // namespace tlv::tax
+}  // namespace tlv::model

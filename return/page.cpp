@@ -1,5 +1,6 @@
 #include "return/page.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -32,12 +33,15 @@ std::string as_text(const Value& v) {
 }
 
 // A whole number zero-padded to the width; a negative one as "N" and width - 1 digits.
-std::string padded(long long n, int width) {
+std::string padded(long long n, int width, bool* fits = nullptr) {
     const bool negative = n < 0;
     const unsigned long long a = negative ? static_cast<unsigned long long>(-(n + 1)) + 1 : static_cast<unsigned long long>(n);
     std::string digits = std::to_string(a);
     const int room = negative ? width - 1 : width;
-    if (static_cast<int>(digits.size()) > room) digits = std::string(room, '9');   // never longer than its width
+    if (static_cast<int>(digits.size()) > room) {
+        digits = std::string(room, '9');   // never longer than its width
+        if (fits) *fits = false;
+    }
     std::string out = negative ? "N" : "";
     out += std::string(room - digits.size(), '0');
     return out + digits;
@@ -111,15 +115,20 @@ Field constant(std::string text, int width, int row, int col) {
 }
 Field zeros(int width) { return make(Kind::Zeros, width, {}, -1, -1); }
 Field blanks(int width) { return make(Kind::Blanks, width, {}, -1, -1); }
+Field indicator(std::function<Value()> source, int width) { return make(Kind::Indicator, width, std::move(source), -1, -1); }
+Field zero_padded(int width, std::function<Value()> source) {
+    return make(Kind::ZeroPadded, width, std::move(source), -1, -1);
+}
 
 std::string page_amount(double v) {
     return TRANSFORM(v, v > 99999999.99 || v < -9999999.99 ? "999999,999.99" : "99,999,999.99");
 }
 
-std::string record_text(const Field& f, const Value& v, const std::function<std::string(const std::string&)>& filter) {
+std::string record_text(const Field& f, const Value& v, const std::function<std::string(const std::string&)>& filter,
+                        bool* fits) {
     switch (f.kind) {
-        case Kind::Amount: return padded(std::llround(r2(as_number(v)) * 100.0), f.width);
-        case Kind::Number: return padded(std::llround(as_number(v)), f.width);
+        case Kind::Amount: return padded(std::llround(r2(as_number(v)) * 100.0), f.width, fits);
+        case Kind::Number: return padded(std::llround(as_number(v)), f.width, fits);
         case Kind::Text: {
             const std::string t = filter ? filter(as_text(v)) : as_text(v);
             return fitted(trimmed(t), f.width);
@@ -131,13 +140,29 @@ std::string record_text(const Field& f, const Value& v, const std::function<std:
         case Kind::Constant: return fitted(f.constant, f.width);
         case Kind::Zeros: return std::string(f.width, '0');
         case Kind::Blanks: return std::string(f.width, ' ');
+        case Kind::Indicator: return fitted(as_text(v), f.width);
+        case Kind::ZeroPadded: {
+            std::string t;
+            for (char c : as_text(v))
+                if (c != ' ') t += c;
+            if (filter) t = filter(t);
+            t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+            if (t.empty()) return std::string(f.width, ' ');
+            if (static_cast<int>(t.size()) >= f.width) return t.substr(0, static_cast<size_t>(f.width));
+            return std::string(static_cast<size_t>(f.width) - t.size(), '0') + t;
+        }
     }
     return std::string(f.width, ' ');
 }
 
 void write_record(const std::vector<Field>& page, std::string& record,
-                  const std::function<std::string(const std::string&)>& filter) {
-    for (const Field& f : page) record += record_text(f, f.source ? f.source() : Value{}, filter);
+                  const std::function<std::string(const std::string&)>& filter, std::vector<Overflow>* overflows) {
+    for (const Field& f : page) {
+        bool fits = true;
+        const size_t at = record.size();
+        record += record_text(f, f.source ? f.source() : Value{}, filter, &fits);
+        if (!fits && overflows) overflows->push_back({at, &f});
+    }
 }
 
 int record_width(const std::vector<Field>& page) {
@@ -172,6 +197,12 @@ void write_device(const std::vector<Field>& page, int row0, const std::function<
                 break;
             }
             case Kind::Constant: out = f.constant; break;
+            case Kind::Indicator:
+            case Kind::ZeroPadded: {
+                const std::string t = as_text(v);
+                if (!EMPTY(t)) out = t;
+                break;
+            }
             case Kind::Zeros:
             case Kind::Blanks: break;
         }

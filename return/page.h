@@ -15,7 +15,13 @@
 //              leading and trailing blanks removed, left-aligned, padded with blanks or cut;
 //   Date       "ddmmyyyy" by default, or the field's date format; blanks for the empty date;
 //   Constant   the field's constant text, padded or cut;
-//   Zeros, Blanks  `width` zeros or blanks.
+//   Zeros, Blanks  `width` zeros or blanks;
+//   Indicator  a one-character mark ("0"/"1", a type letter, a code) written exactly as given,
+//              blank when there is none;
+//   ZeroPadded a text with every blank removed, through the text filter, padded on the left with
+//              "0" to the width (its first characters when longer); blanks when it is empty.
+// A number that does not fit its width is written as nines (never longer than its width); the
+// record writer can report where that happened.
 // On the device an Amount is drawn with its picture ("99,999,999.99", the wider "999999,999.99"
 // when it does not fit), a Number with its picture, a Text or Constant as it is, a Date in the
 // standing format.
@@ -31,7 +37,7 @@ namespace tlv::pages {
 
 using Value = std::variant<std::monostate, double, std::string, Date>;
 
-enum class Kind { Amount, Number, Text, Date, Constant, Zeros, Blanks };
+enum class Kind { Amount, Number, Text, Date, Constant, Zeros, Blanks, Indicator, ZeroPadded };
 
 struct Field {
     Kind kind = Kind::Text;
@@ -50,17 +56,29 @@ Field date(int width, std::function<Value()> source, std::string format = "ddmmy
 Field constant(std::string text, int width = 0, int row = -1, int col = -1);
 Field zeros(int width);
 Field blanks(int width);
+Field indicator(std::function<Value()> source, int width = 1);
+Field zero_padded(int width, std::function<Value()> source);
 
 // The text of a field in the record: exactly `width` characters. `filter` converts texts to the
 // record's character set (the identity when not given).
-std::string record_text(const Field& f, const Value& v, const std::function<std::string(const std::string&)>& filter = {});
+// `fits`, when given, is set to false when a number did not fit the width.
+std::string record_text(const Field& f, const Value& v, const std::function<std::string(const std::string&)>& filter = {},
+                        bool* fits = nullptr);
 // The text of an amount on a page: "99,999,999.99", or "999999,999.99" above 99,999,999.99 or
 // below -9,999,999.99.
 std::string page_amount(double v);
 
-// Appends the page's fields to the record at its running end.
+// A field whose number did not fit its width: where it starts in the record (0-based).
+struct Overflow {
+    size_t offset;
+    const Field* field;
+};
+
+// Appends the page's fields to the record at its running end; fields whose numbers did not fit
+// are added to `overflows` when it is given.
 void write_record(const std::vector<Field>& page, std::string& record,
-                  const std::function<std::string(const std::string&)>& filter = {});
+                  const std::function<std::string(const std::string&)>& filter = {},
+                  std::vector<Overflow>* overflows = nullptr);
 // Writes the page's placed fields to the output device, `row0` rows down; zero amounts and
 // numbers and empty texts write nothing.
 void write_device(const std::vector<Field>& page, int row0 = 0,

@@ -12,6 +12,7 @@ PKGS=(
   libdbd-xbase-perl                   # independent NDX reader (index_dump) used as a test oracle
   libxml2-utils                       # xmllint
   less                                # terminal pager fallback for the viewer
+  nlohmann-json3-dev                  # reads the tax agency's record design in the filing-file tests
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -326,11 +326,11 @@ bool type_dialog(bool coop) {
     Console& c = console();
     FormEngine& f = form();
     F_ABRECUAD(6, 48, 22, 79, coop ? " CARACTER DE COOPERATIVA " : " CARACTER DE TRANSPARENCIA ");
-    c.set_hot_key(key::kEsc, F_SETVALID);
+    HotKeyScope esc({key::kEsc}, F_SETVALID);   // Esc back to what the screen had when the dialog ends
+    bool accepted = false;
     std::string type = PADR(s.tipotran, 1);
     double rate = s.tipocoop;
     const std::string allowed = coop ? "123" : "13456";
-    bool accepted = false;
     for (;;) {
         p.M_ULTIMA_T = 0;
         c.write_at(9, 49, "Tipo  ");
@@ -355,21 +355,20 @@ bool type_dialog(bool coop) {
             if (p.M_ULTIMA_T == key::kEsc) break;
         }
         std::string answer = " ";
-        f.set_confirm(false);
-        AVISO();
-        c.write_at(21, 50, cp("¿VALE?  [ ] [+] Rev./[-] No"));
-        F_GET(21, 59, bind_var("MVALE", answer), "#", {}, [&answer] { return F_MENU(answer, " +-"); });
-        f.read(coop ? "F_REGCOOPE" : "F_REGTRANS");
-        f.set_confirm(p.mem("MMEMCONFIR") == "+");
+        {
+            ConfirmScope one_key(false);
+            AVISO();
+            c.write_at(21, 50, cp("¿VALE?  [ ] [+] Rev./[-] No"));
+            F_GET(21, 59, bind_var("MVALE", answer), "#", {}, [&answer] { return F_MENU(answer, " +-"); });
+            f.read(coop ? "F_REGCOOPE" : "F_REGTRANS");
+        }
         c.clear_region(21, 49, 21, 78);
         if (p.M_ULTIMA_T == key::kEsc || answer == "-") break;
         if (answer == "+") continue;
         accepted = true;
         break;
     }
-    c.release_hot_key(key::kEsc);
     F_CIERCUAD();
-    c.set_hot_key(key::kEsc, F_ESCAPE);
     if (accepted) {
         s.tipotran = type;
         if (coop) s.tipocoop = rate;

@@ -154,6 +154,7 @@ struct Characteristics {
     std::string tipotran;     // M_TIPOTRAN of the screen
     double reserved1 = 0, reserved2 = 0;
     Date fecha;               // M_FECHAFIR
+    std::string regime_on_entry = "0";   // the regime code when its field was entered
 };
 Characteristics s;
 bool regime_box_open = false;
@@ -466,6 +467,7 @@ bool F_REGIM(const std::string& mode) {
 bool F_WHEREGIM() {
     Program& p = prog();
     Console& c = console();
+    s.regime_on_entry = s.aregim[1];
     message(cp("Régimen s/ Tabla"));
     if (regime_box_open) return true;
     F_ABRECUAD(6, 40, 22, 79, " TABLA DE REGIMENES ");
@@ -482,11 +484,21 @@ bool F_VALREGIM(const std::string& code) {
         return false;
     }
     close_regime_box();
-    c.clear_region(6, 26, 6, 78);
-    c.write_at(6, 26, regime_text(code));
-    if (code == "3") return F_REGTRANS();
-    if (code == "4") return F_REGCOOPE();
-    return true;
+    auto show_regime = [&c](const std::string& shown) {
+        c.write_at(6, 24, shown, ColourPair::Enhanced);   // the field shows what it holds
+        c.clear_region(6, 26, 6, 78);
+        c.write_at(6, 26, regime_text(shown));
+    };
+    show_regime(code);
+    if (code != "3" && code != "4") return true;
+    if (code == "3" ? F_REGTRANS() : F_REGCOOPE()) return true;
+    // The dialog was given up: the field goes back to the code it held, with its text, and the
+    // cursor stays there.
+    const std::string held = s.regime_on_entry;
+    s.aregim[1] = held;
+    show_regime(held);
+    show_type_text();
+    return false;
 }
 
 bool F_WHETRANS() {

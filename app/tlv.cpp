@@ -109,7 +109,6 @@ void leave_screen_colours() {
 bool leave_dialog(Program& p) {
     Console& c = console();
     FormEngine& f = form();
-    f.set_confirm(false);
     TITULTLV();
     draw_frames(true);
     leave_screen_colours();
@@ -117,9 +116,11 @@ bool leave_dialog(Program& p) {
     AVISO();
     p.MOPCION = " ";
     message(cp("¿ SEGURO ?    [ ]  [+] Sí / [-] Volver al Menú"));
-    f.declare_at(23, 19, bind_var("MOPCION", p.MOPCION), "#", [&p] { return F_MENU(p.MOPCION, "+-"); });
-    f.read("TLV");
-    f.set_confirm(p.mem("MMEMCONFIR") == "+");
+    {
+        ConfirmScope one_key(false);
+        f.declare_at(23, 19, bind_var("MOPCION", p.MOPCION), "#", [&p] { return F_MENU(p.MOPCION, "+-"); });
+        f.read("TLV");
+    }
     if (p.MOPCION != "+") return false;
     AVISO();
     message(cp("Salida de TALVERO-19. Gracias por su utilización"));

@@ -154,6 +154,7 @@ struct Characteristics {
     std::string tipotran;     // M_TIPOTRAN of the screen
     double reserved1 = 0, reserved2 = 0;
     Date fecha;               // M_FECHAFIR
+    std::string regime_on_entry = "0";   // the regime code when its field was entered
 };
 Characteristics s;
 bool regime_box_open = false;
@@ -326,11 +327,11 @@ bool type_dialog(bool coop) {
     Console& c = console();
     FormEngine& f = form();
     F_ABRECUAD(6, 48, 22, 79, coop ? " CARACTER DE COOPERATIVA " : " CARACTER DE TRANSPARENCIA ");
-    c.set_hot_key(key::kEsc, F_SETVALID);
+    HotKeyScope esc({key::kEsc}, F_SETVALID);   // Esc back to what the screen had when the dialog ends
+    bool accepted = false;
     std::string type = PADR(s.tipotran, 1);
     double rate = s.tipocoop;
     const std::string allowed = coop ? "123" : "13456";
-    bool accepted = false;
     for (;;) {
         p.M_ULTIMA_T = 0;
         c.write_at(9, 49, "Tipo  ");
@@ -355,21 +356,20 @@ bool type_dialog(bool coop) {
             if (p.M_ULTIMA_T == key::kEsc) break;
         }
         std::string answer = " ";
-        f.set_confirm(false);
-        AVISO();
-        c.write_at(21, 50, cp("¿VALE?  [ ] [+] Rev./[-] No"));
-        F_GET(21, 59, bind_var("MVALE", answer), "#", {}, [&answer] { return F_MENU(answer, " +-"); });
-        f.read(coop ? "F_REGCOOPE" : "F_REGTRANS");
-        f.set_confirm(p.mem("MMEMCONFIR") == "+");
+        {
+            ConfirmScope one_key(false);
+            AVISO();
+            c.write_at(21, 50, cp("¿VALE?  [ ] [+] Rev./[-] No"));
+            F_GET(21, 59, bind_var("MVALE", answer), "#", {}, [&answer] { return F_MENU(answer, " +-"); });
+            f.read(coop ? "F_REGCOOPE" : "F_REGTRANS");
+        }
         c.clear_region(21, 49, 21, 78);
         if (p.M_ULTIMA_T == key::kEsc || answer == "-") break;
         if (answer == "+") continue;
         accepted = true;
         break;
     }
-    c.release_hot_key(key::kEsc);
     F_CIERCUAD();
-    c.set_hot_key(key::kEsc, F_ESCAPE);
     if (accepted) {
         s.tipotran = type;
         if (coop) s.tipocoop = rate;
@@ -467,6 +467,7 @@ bool F_REGIM(const std::string& mode) {
 bool F_WHEREGIM() {
     Program& p = prog();
     Console& c = console();
+    s.regime_on_entry = s.aregim[1];
     message(cp("Régimen s/ Tabla"));
     if (regime_box_open) return true;
     F_ABRECUAD(6, 40, 22, 79, " TABLA DE REGIMENES ");
@@ -483,11 +484,21 @@ bool F_VALREGIM(const std::string& code) {
         return false;
     }
     close_regime_box();
-    c.clear_region(6, 26, 6, 78);
-    c.write_at(6, 26, regime_text(code));
-    if (code == "3") return F_REGTRANS();
-    if (code == "4") return F_REGCOOPE();
-    return true;
+    auto show_regime = [&c](const std::string& shown) {
+        c.write_at(6, 24, shown, ColourPair::Enhanced);   // the field shows what it holds
+        c.clear_region(6, 26, 6, 78);
+        c.write_at(6, 26, regime_text(shown));
+    };
+    show_regime(code);
+    if (code != "3" && code != "4") return true;
+    if (code == "3" ? F_REGTRANS() : F_REGCOOPE()) return true;
+    // The dialog was given up: the field goes back to the code it held, with its text, and the
+    // cursor stays there.
+    const std::string held = s.regime_on_entry;
+    s.aregim[1] = held;
+    show_regime(held);
+    show_type_text();
+    return false;
 }
 
 bool F_WHETRANS() {

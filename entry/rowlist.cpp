@@ -199,12 +199,19 @@ void release_calculator_keys() {
 }
 
 // F_VALTRAN1, from the percentage field of the row being edited: the percentage must lie between
-// 0 and 100 and the list's total must not pass 100; the row's share follows.
+// 0 and 100, the list's total must not pass 100, and the row's share of the base must fit its
+// place in the record; the row's share follows.
 bool F_VALTRAN1() {
     Row& r = cur_row();
     const double pct = r4(num_of(r.var[5]));
     if (pct > 100 || pct < 0 || percent_total() > 100) {
         AVISO();
+        return false;
+    }
+    // The share must fit its place in the record, as every amount of a list must.
+    const model::TextField& share = S.def->layout().field("SHARE");
+    if (!model::number_fits(share_of(pct), share)) {
+        refuse_slot(share);
         return false;
     }
     r.var[4] = share_of(pct);

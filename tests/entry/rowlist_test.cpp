@@ -611,4 +611,18 @@ TEST_F(RowList, PartnerShareTooWideForItsSlotIsStoredBlank) {
     EXPECT_EQ(rs[1].text, partner("B2", "SOCIA", "08", " 500000.00", "  1.0000", "JX"));
 }
 
+// A percentage whose share of the base would not fit the share's place in the record is refused
+// on the field with the limits the place holds; a smaller one is taken.
+TEST_F(RowList, PartnerShareTooWideIsRefusedOnThePercentage) {
+    prog().M_BASETRAN = 50000000;
+    ASSERT_TRUE(run("T1", {"B11111111{Enter} JRUNO{Enter}2860{Enter}", "10{Enter}", "-", "{Enter}"}));
+    // 60 % of 50,000,000 is 30,000,000.00: more than the ten characters of the share hold.
+    EXPECT_EQ(bells(1) - bells(0), 0);   // 10 % is taken without a warning
+    EXPECT_NE(shot(0, 23, 0, 80).find("¡ CIFRA FUERA DE LÍMITES ! Admite de -999,999.99 a 9,999,999.99"), std::string::npos)
+        << shot(0, 23, 0, 80);
+    std::vector<Rec> rs = records("T1");
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(rs[0].text, partner("B11111111", "UNO", "28", "5000000.00", " 10.0000", "JR"));
+}
+
 }  // namespace

@@ -341,10 +341,10 @@ std::string ask(const std::string& prompt, const std::string& more, int more_col
     AVISO();
     c.write_at(23, 4, prompt);
     if (!more.empty()) c.write_at(23, more_col, more);
-    if (minus_at_once) c.set_hot_key('-', F_SETMENU);
+    HotKeyScope keys;
+    if (minus_at_once) keys.set('-', F_SETMENU);
     f.declare_at(23, answer_col, bind_var("MOPCION", answer), "!", [&answer, allowed] { return F_MENU(answer, allowed); });
     f.read("INTDIREC");
-    if (minus_at_once) c.release_hot_key('-');
     p.MOPCION = answer;
     return answer;
 }
@@ -353,7 +353,6 @@ std::string ask(const std::string& prompt, const std::string& more, int more_col
 
 void INTDIREC(const std::string& variant) {
     Program& p = prog();
-    FormEngine& f = form();
     const bool equity = !variant.empty() && variant[0] == 'E';
     const int n = static_cast<int>(p.MNUMERO);
     char number[8];
@@ -366,7 +365,7 @@ void INTDIREC(const std::string& variant) {
     blank_message_line();
     show_lines(number);
 
-    f.set_confirm(false);
+    const ConfirmScope one_key(false);
     const std::string answer = ask(cp("¿ IMPRIMIR ?  [ ]  [-] Salir "), {}, 0, 19, " -", true);
     bool written = false;
     if (answer != "-") {
@@ -388,7 +387,6 @@ void INTDIREC(const std::string& variant) {
         report_write(model::set_status_field(db(), p.MREGISLIS, "ESTADO", mark == "+" ? "+ " : "- "));
         select_area(model::kEmpre.alias);
     }
-    f.set_confirm(p.mem("MMEMCONFIR") == "+");
     p.MMENSAJE.clear();
 }
 

@@ -266,7 +266,7 @@ Fields page02(const Context& c, int sheet, bool& more) {
     auto p1 = std::make_shared<std::vector<std::optional<TextRow>>>(sheet_rows(p1_all, sheet, 3, more));
     for (size_t r = 0; r < 3; ++r) {
         auto row = [p1, r]() -> const std::optional<TextRow>& { return (*p1)[r]; };
-        add(f, pages::zero_padded(15, [row] { return Value{row() ? row()->text("NIF") : std::string()}; }));
+        add(f, pages::zero_padded(15, [row] { return Value{row() ? row()->text("NIF") : std::string()}; }, 9));
         add(f, text(30, [row] { return row() ? row()->text("NAME") : std::string(); }));
         add(f, text(2, [row] { return row() ? row()->text("PROVINCE") : std::string(); }));
         add(f, number(5, [row] { return row() ? row()->num("PERCENT") * 100 : 0.0; }));
@@ -287,7 +287,7 @@ Fields page02(const Context& c, int sheet, bool& more) {
         auto row = [p2, r]() -> const std::optional<TextRow>& { return (*p2)[r]; };
         add(f, pages::zero_padded(15, [row] {
             return Value{row() && VAL(row()->text("PROVINCE")) > 0 ? row()->text("NIF") : std::string()};
-        }));
+        }, 9));
         add(f, flag([row] { return row() && row()->ch("REPRESENTATIVE") == 'X'; }));
         add(f, text(1, [row] { return row() ? row()->text("PERSON") : std::string(); }));
         add(f, text(37, [row] { return row() ? row()->text("NAME") : std::string(); }));

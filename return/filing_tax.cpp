@@ -549,21 +549,29 @@ Fields page19(const Context& c, int, bool&) {
     }
     add(f, value(at80));
     add_totals(f, run);
+    // The distribution of the result: each line zero when negative, and the totals the sums of
+    // the lines as shown (a loss is not distributed; the design's totals are unsigned).
     const auto& d = c.d.A_DIST1;
-    auto positive = [&d](int i) { return amount([&d, i] { return std::max(0.0, Context::el(d, i)); }); };
+    auto shown = [&d](int i) { return std::max(0.0, r2(Context::el(d, i))); };
+    auto shown_sum = [shown](int a, int b) {
+        double s = 0;
+        for (int i = a; i <= b; ++i) s = r2(s + shown(i));
+        return s;
+    };
+    auto positive = [shown](int i) { return amount([shown, i] { return shown(i); }); };
     add(f, positive(1));
     add(f, positive(2));
     add(f, positive(3));
-    add(f, amount([&d] { return Context::el_sum(d, 1, 3); }));
-    add(f, amount([&d] { return Context::el_sum(d, 4, 6); }));
+    add(f, amount([shown_sum] { return shown_sum(1, 3); }));
+    add(f, amount([shown_sum] { return shown_sum(4, 6); }));
     for (int i = 4; i <= 8; ++i) add(f, positive(i));
     add(f, zeros(17));
     add(f, positive(9));
     add(f, positive(10));
     add(f, zeros(17));
-    add(f, amount([&d] { return std::max(0.0, Context::el_sum(d, 1, 3) - Context::el_sum(d, 4, 11)); }));
+    add(f, amount([shown_sum] { return std::max(0.0, r2(shown_sum(1, 3) - shown_sum(4, 11))); }));
     add(f, positive(11));
-    add(f, amount([&d] { return Context::el_sum(d, 1, 3); }));
+    add(f, amount([shown_sum] { return shown_sum(1, 3); }));
     add(f, zeros(238));
     return f;
 }

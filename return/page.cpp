@@ -116,8 +116,10 @@ Field constant(std::string text, int width, int row, int col) {
 Field zeros(int width) { return make(Kind::Zeros, width, {}, -1, -1); }
 Field blanks(int width) { return make(Kind::Blanks, width, {}, -1, -1); }
 Field indicator(std::function<Value()> source, int width) { return make(Kind::Indicator, width, std::move(source), -1, -1); }
-Field zero_padded(int width, std::function<Value()> source) {
-    return make(Kind::ZeroPadded, width, std::move(source), -1, -1);
+Field zero_padded(int width, std::function<Value()> source, int pad) {
+    Field f = make(Kind::ZeroPadded, width, std::move(source), -1, -1);
+    f.pad = pad;
+    return f;
 }
 
 std::string page_amount(double v) {
@@ -148,8 +150,9 @@ std::string record_text(const Field& f, const Value& v, const std::function<std:
             if (filter) t = filter(t);
             t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
             if (t.empty()) return std::string(f.width, ' ');
-            if (static_cast<int>(t.size()) >= f.width) return t.substr(0, static_cast<size_t>(f.width));
-            return std::string(static_cast<size_t>(f.width) - t.size(), '0') + t;
+            const int pad = f.pad > 0 && f.pad < f.width ? f.pad : f.width;
+            if (static_cast<int>(t.size()) >= pad) return fitted(t.substr(0, static_cast<size_t>(pad)), f.width);
+            return fitted(std::string(static_cast<size_t>(pad) - t.size(), '0') + t, f.width);
         }
     }
     return std::string(f.width, ' ');

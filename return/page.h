@@ -19,7 +19,9 @@
 //   Indicator  a one-character mark ("0"/"1", a type letter, a code) written exactly as given,
 //              blank when there is none;
 //   ZeroPadded a text with every blank removed, through the text filter, padded on the left with
-//              "0" to the width (its first characters when longer); blanks when it is empty.
+//              "0" to the field's padding length (its first characters when longer), then with
+//              blanks on the right to the width; blanks when it is empty. The padding length is
+//              the width unless the field says otherwise.
 // A number that does not fit its width is written as nines (never longer than its width); the
 // record writer can report where that happened.
 // On the device an Amount is drawn with its picture ("99,999,999.99", the wider "999999,999.99"
@@ -46,6 +48,7 @@ struct Field {
     std::function<Value()> source;  // Amount, Number, Text, Date
     std::string constant;           // Constant; Date: the date format ("ddmmyyyy" when empty)
     const char* picture = nullptr;  // device picture of an Amount or Number
+    int pad = 0;                    // ZeroPadded: the length padded with zeros (0: the width)
 };
 
 // Table builders.
@@ -57,7 +60,7 @@ Field constant(std::string text, int width = 0, int row = -1, int col = -1);
 Field zeros(int width);
 Field blanks(int width);
 Field indicator(std::function<Value()> source, int width = 1);
-Field zero_padded(int width, std::function<Value()> source);
+Field zero_padded(int width, std::function<Value()> source, int pad = 0);
 
 // The text of a field in the record: exactly `width` characters. `filter` converts texts to the
 // record's character set (the identity when not given).

@@ -284,6 +284,7 @@ TEST(FilingFile, SevenOfficersTakeASecondSheetOfPage02WithTheRestAndEmptyRows) {
     }
     put_texts(kN, "I4", rows);
     put_texts(kN, "P1", {row(tlv::model::carac::P1, {{"NIF", "B22222222"}, {"NAME", "PARTICIPADA SA"}, {"PROVINCE", "24"}})});
+    put_texts(kN, "P2", {row(tlv::model::carac::P2, {{"NIF", "  1234567L"}, {"NAME", "SOCIA"}, {"PROVINCE", "24"}, {"PERSON", "F"}})});
     const filing::Composed f = compose(kN);
     ASSERT_TRUE(f.ok()) << cp850_to_utf8(f.refusal);
     const std::vector<Record> sheets = records_of(f.bytes, "02000");
@@ -293,6 +294,9 @@ TEST(FilingFile, SevenOfficersTakeASecondSheetOfPage02WithTheRestAndEmptyRows) {
     // The first sheet: officers 1 to 5.
     EXPECT_EQ(sheets[0].at(13, 9), "10000001A");
     EXPECT_EQ(sheets[0].at(13 + 70 * 4, 9), "10000005A");
+    // The capital lists: NIFs padded with zeros to nine in their fifteen positions, the letter kept.
+    EXPECT_EQ(sheets[0].at(363, 47), "B22222222      PARTICIPADA SA                24");
+    EXPECT_EQ(sheets[0].at(1403, 17), "01234567L      0F");
     // The second: officers 6 and 7 (7 the representative), then three empty rows.
     const std::string second = expected("02000", {{13, "10000006AF0OFFICER 6"},
                                                    {83, "10000007AF1OFFICER 7"},
@@ -310,4 +314,34 @@ TEST(FilingFile, ADeclarantWithoutAdjustmentsStillGetsPage12WithItsConstant) {
     const filing::Composed f = compose(kN);
     ASSERT_TRUE(f.ok());
     EXPECT_EQ(first_difference(record_of(f.bytes, "12000").bytes, expected("12000", {{115, "1"}})), "");
+}
+
+TEST(FilingFile, TheFieldWriterAndTheTextConversionKeepEveryFieldAtItsWidth) {
+    struct Case {
+        const char* what;
+        pages::Field f;
+        pages::Value v;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"a negative amount", pages::amount(17, {}), -1234.56, "N0000000000123456"},
+        {"an amount rounded half up at the cent", pages::amount(17, {}), 1234.565, "00000000000123457"},
+        {"zero", pages::amount(17, {}), 0.0, std::string(17, '0')},
+        {"a percentage times 100", pages::number(5, {}), 25.5 * 100, "02550"},
+        {"a telephone read as a number", pages::number(9, {}), VAL("12-3456789"), "000000012"},
+        {"a name converted", pages::text(20, {}), cp("  Peña & Cía. (S.L.) "), std::string("PE\xD1" "A & C A.  S.L.   ")},
+        {"lower case, cedilla, symbols", pages::text(12, {}), cp("açb;:_'x%$"), std::string("A\xC7" "B;:_'X    ")},
+        {"a text cut to its width", pages::text(3, {}), std::string("ABCDEF"), "ABC"},
+        {"an empty date", pages::date(8, {}, "yyyymmdd"), Date{}, "        "},
+        {"a period date", pages::date(6, {}, "ddmmyy"), Date::from_ymd(2019, 12, 31), "311219"},
+        {"a NIF padded to nine in fifteen", pages::zero_padded(15, {}, 9), std::string("  1234567L"), "01234567L      "},
+        {"an empty NIF", pages::zero_padded(9, {}), std::string("          "), "         "},
+        {"an indicator", pages::indicator({}), std::string("R"), "R"},
+        {"a reference with backslashes", pages::text(20, {}), std::string("\\AEAT\\200\\20019007.TLV"), "AEAT 200 20019007.TL"},
+    };
+    for (const Case& c : cases) {
+        const std::string got = F_IMPSO(c.f, c.v);
+        EXPECT_EQ(got, c.want) << c.what;
+        EXPECT_EQ(static_cast<int>(got.size()), c.f.width) << c.what;
+    }
 }

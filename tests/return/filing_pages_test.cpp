@@ -222,3 +222,14 @@ TEST(FilingPages, TheOptionalPagesFollowTheirConditionsAndLeaveNoTraceOtherwise)
         }
     }
 }
+
+TEST(FilingPages, ALossIsNotDistributedOnPage19AndItsTotalsAreTheSumsOfTheLinesShown) {
+    tlvtest::ProgramFixture pf;
+    company("0");
+    // The year's result a loss of 5,000.00; 300.00 of remainder and 200.00 taken to reserves.
+    put_amounts(kN, "PE", std::vector<SlotValues>{{{PE_DIST_FIRST, -5000}, {PE_DIST_FIRST + 1, 300}, {PE_DIST_FIRST + 3, 200}}, {}});
+    const filing::Composed f = file();
+    expect_record(f, "19000", {{1271, c(0) + c(300) + c(0) + c(300) + c(200) + c(200)},
+                               {1509, c(100)},
+                               {1543, c(300)}});
+}

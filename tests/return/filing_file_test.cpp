@@ -203,6 +203,7 @@ TEST(FilingFile, TheResultTypeAndThePaymentMatrixFollowTheAccountTheCashFlagAndT
             EXPECT_TRUE(f.bytes.empty());
             EXPECT_NE(cp850_to_utf8(f.refusal).find(rc.refused), std::string::npos) << cp850_to_utf8(f.refusal);
             EXPECT_NE(cp850_to_utf8(f.refusal).find("FICHERO NO GENERADO"), std::string::npos);
+            EXPECT_LE(f.refusal.size(), 75u) << "the message line holds columns 4 to 78";
             continue;
         }
         ASSERT_TRUE(f.ok()) << cp850_to_utf8(f.refusal);

@@ -203,6 +203,22 @@ TEST(DigitalDeposit, DepositFileThatCannotBeWrittenIsNotOfferedForMarking) {
     EXPECT_FALSE(exists(pf.dir + "/MEMORIAS"));
 }
 
+TEST(DigitalDeposit, DocumentThatCannotBeWrittenIsToldAndNotOfferedForMarking) {
+    ProgramFixture pf;
+    company("+ ", "- ");
+    make_deposit(pf);
+    std::ofstream(pf.dir + "/MEMORIAS") << "a file where the notes' folder should be";
+    testing::internal::CaptureStdout();
+    play(pf, {{"{Enter}", [&] { EXPECT_EQ(pf.at(23, 4, 43), "¡ ERROR AL GRABAR .\\MEMORIAS\\MEM19007.TXT !"); }},
+              {"{Enter}", {}}});
+    EXPECT_FALSE(DEPOSDIG());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("VIEWER"), std::string::npos) << out;
+    EXPECT_EQ(status_of(kN), "- + - ");
+    EXPECT_FALSE(exists(pf.dir + "/CERTIFIC"));
+    EXPECT_FALSE(exists(pf.dir + "/LPT1.OUT")) << "nothing was sent to the printer port instead";
+}
+
 TEST(DigitalDeposit, MarkThatCannotBeWrittenIsTold) {
     ProgramFixture pf;
     company();

@@ -38,7 +38,7 @@ const Rows& balance_rows(int screen) {
         {computed(6, 1, 13), computed(7, 1, 11), computed(8, 1, 2), entered(9, 1), entered(10, 2), entered(11, 3),
          computed(12, 4, 6), entered(13, 4), entered(14, 5), entered(15, 6), computed(19, 1, 32)},
         // Element 10, the result of the year, follows the profit and loss account: shown, never typed.
-        {computed(6, 1, 13), computed(7, 1, 11), entered(8, 7), entered(9, 8), entered(10, 9), computed(11, 10, 10),
+        {computed(6, 1, 13), computed(7, 1, 11), entered(8, 7), entered(9, 8), entered(10, 9), shown(11, 10),
          entered(12, 11), entered(13, 12), entered(14, 13), computed(19, 1, 32)},
         {computed(6, 14, 22), entered(7, 14), computed(8, 15, 17), entered(9, 15), entered(10, 16), entered(11, 17),
          entered(12, 18), entered(13, 19), entered(14, 20), entered(15, 21), entered(16, 22), computed(19, 1, 32)},

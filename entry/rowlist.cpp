@@ -334,6 +334,7 @@ void office_dialog(Row& r, const std::string& office_text) {
                 domicilio = row.text("ADDRESS");
 
     F_ABRECUAD(7, 48, 22, 79, " DATOS DEL CARGO ");
+    blank_message_line();   // the office code's help does not belong to the dialog
     c.write_at(11, 49, "Cargo   :");
     c.write_at(11, 59, office_text);
     bool escaped = false;

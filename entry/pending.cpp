@@ -4,10 +4,6 @@
 
 namespace tlv {
 
-bool ENTRACAM() {
-    not_available();
-    return false;
-}
 void ENTRATLV() { not_available(); }
 void ENTRACUE() { not_available(); }
 bool ACABAR() {

@@ -12,6 +12,5 @@ bool ACABAR() {
 }
 void VISUATLV() { not_available(); }
 void VISUACUE() { not_available(); }
-void ENTRALIS(const std::string&) { not_available(); }
 
 }  // namespace tlv

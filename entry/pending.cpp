@@ -4,10 +4,6 @@
 
 namespace tlv {
 
-bool ENTRACAM() {
-    not_available();
-    return false;
-}
 void ENTRATLV() { not_available(); }
 void ENTRACUE() { not_available(); }
 bool ACABAR() {
@@ -16,6 +12,5 @@ bool ACABAR() {
 }
 void VISUATLV() { not_available(); }
 void VISUACUE() { not_available(); }
-void ENTRALIS(const std::string&) { not_available(); }
 
 }  // namespace tlv

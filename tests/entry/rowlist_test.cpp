@@ -269,6 +269,7 @@ TEST_F(RowList, OfficersAddedToAnEmptyList) {
     EXPECT_EQ(shot(1, 11, 49, 24), "Cargo   : ADMIN.UNICO   ");
     EXPECT_EQ(shot(1, 12, 49, 18), "Fecha       -  -  ");
     EXPECT_EQ(shot(1, 21, 50, 27), "¿VALE?  [ ] [+] Rev./[-] No");
+    EXPECT_EQ(shot(1, 23, 4, 14), "              ");   // the office code's help is gone
     // Closed again: the row shows its fields.
     EXPECT_EQ(shot(2, 8, 56, 1) + shot(2, 8, 60, 1) + shot(2, 8, 64, 1) + shot(2, 8, 68, 1) + shot(2, 8, 72, 1) + shot(2, 8, 76, 1), "J1+ P+");
     // "23A" is rewritten as 23 with its letter T and kept in the field for a second Enter.

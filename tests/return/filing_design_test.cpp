@@ -16,6 +16,7 @@
 #include "return/design.h"
 #include "return/filing.h"
 #include "return/filing_pages.h"
+#include "filing_support.h"
 
 using namespace tlv;
 using json = nlohmann::json;
@@ -202,20 +203,21 @@ TEST(FilingDesign, EveryPageTableHasTheDesignsLengthBoundariesAndTypes) {
     EXPECT_EQ(seen.size(), design::pages().size());
 }
 
-TEST(FilingDesign, TheFrameHoldsTheDesignsConstantsAndTheDevelopersData) {
+TEST(FilingDesign, TheFilesFrameHoldsTheDesignsConstantsAndTheDevelopersData) {
     tlvtest::ProgramFixture pf;
-    const model::DeclarantView v(db(), 1, prog().D);
-    filing::Options o;
-    o.disco = filing::file_name(1);
-    // A declarant without data still gets its frame; only its content is refused, not the frame.
+    filing_test::add_company(3);
+    filing_test::put_texts(3, "I3", {filing_test::characteristics("0")});
+    const filing::Composed f = filing_test::compose(3);
+    ASSERT_TRUE(f.ok());
     const design::Frame& fr = design::frame();
-    const std::string head = std::string(fr.header) + "<AUX>" + std::string(70, ' ') + "2.00" + std::string(4, ' ') +
-                             "A00000000" + std::string(213, ' ') + "</AUX>";
-    ASSERT_EQ(static_cast<int>(head.size()) + 1, fr.pages_start);
     for (int i = 0; i < fr.count; ++i) {
-        const design::Field& f = fr.fields[i];
-        EXPECT_EQ(design::check_field(f, head.substr(static_cast<size_t>(f.pos - 1), static_cast<size_t>(f.len))),
+        const design::Field& d = fr.fields[i];
+        EXPECT_EQ(design::check_field(d, f.bytes.substr(static_cast<size_t>(d.pos - 1), static_cast<size_t>(d.len))),
                   design::Fault::None)
-            << "frame field " << f.n;
+            << "frame field " << d.n;
     }
+    EXPECT_EQ(f.bytes.substr(92, 4), "2.00");
+    EXPECT_EQ(f.bytes.substr(100, 9), "A00000000");
+    EXPECT_EQ(f.bytes.compare(static_cast<size_t>(fr.pages_start - 1), 11, "<T20001000>"), 0);
+    EXPECT_EQ(f.bytes.substr(f.bytes.size() - 18), fr.trailer);
 }

@@ -43,8 +43,11 @@ inline void add_company(int n, const std::map<std::string, std::string>& fields 
                                             {"MEMORIA", "- "}};
     for (const auto& [k, v] : fields) f[k] = v;
     a.put_num("NUMERO", n);
-    for (const auto& [k, v] : f)
-        if (k != "NOPERIOD") ASSERT_TRUE(a.put_text(k, v)) << k;
+    for (const auto& [k, v] : f) {
+        if (k != "NOPERIOD") {
+            ASSERT_TRUE(a.put_text(k, v)) << k;
+        }
+    }
     if (!fields.count("NOPERIOD")) {
         a.put_date("PERINI", tlv::Date::from_ymd(2019, 1, 1).jd);
         a.put_date("PERFIN", tlv::Date::from_ymd(2019, 12, 31).jd);

@@ -107,7 +107,9 @@ TEST(FilingDialog, NothingIsWrittenOrMarkedWhenTheFileIsNotMade) {
         else
             play(pf, {{c.keys, {}}});
         INTDIREC("P ");
-        if (c.shown) EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        if (c.shown) {
+            EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        }
         // No marking question was asked (the keys would have run out) and the status is as it was.
         EXPECT_EQ(status_of(kN).substr(0, 2), "- ");
         std::error_code ec;

@@ -8,7 +8,6 @@ bool ENTRACAM() {
     not_available();
     return false;
 }
-void ENTRATLV() { not_available(); }
 void ENTRACUE() { not_available(); }
 bool ACABAR() {
     not_available();

@@ -85,9 +85,9 @@ int territory_col(int t) { return 14 + 13 * (t - 1); }
 
 std::vector<SlotCell> l6_cells() {
     std::vector<SlotCell> c;
-    for (int t = 1; t <= kTerritories; ++t)
-        c.push_back(tax_shown(8, territory_col(t), L6_FIRST_PERCENT + t - 1, kPercentPicture));
-    c.push_back(tax_shown(8, kRightCol, L6_PERCENT_SUM, kPercentPicture));
+    // Row 8: the territories' percentages and their sum, right-aligned with the amounts below them.
+    for (int t = 1; t <= kTerritories; ++t) c.push_back(tax_shown(8, territory_col(t), L6_FIRST_PERCENT + t - 1));
+    c.push_back(tax_shown(8, kRightCol, L6_PERCENT_SUM));
     for (int line = 1; line <= kLines; ++line) {
         // Lines 2-4 (subtracted) are entered first, lines 6-9 (added) second, for the first three
         // territories; the fourth takes what they leave of the total.

@@ -147,7 +147,7 @@ std::vector<SlotCell> a6_cells(const tax::A6Figures& fig) {
 
 bool F_AJUST1(int n) {
     Program& p = prog();
-    F_TITULO(n == 1 ? "AJ" : "NO");
+    draw_block("AJ", n);
     const std::string type = "A" + std::to_string(n);
     TaxRecord a = load_record(type, A_SLOTS);
     tax::load_adjust_screen(n, a.slots, p.A_DIST1[0], M_DIFER);
@@ -162,7 +162,7 @@ bool F_AJUST1(int n) {
 
 bool F_AJUST2() {
     Program& p = prog();
-    F_TITULO("NO");
+    draw_block("AJ", 6);
     const bool coop = is_cooperative();
     TaxRecord a6 = load_record("A6", A6_SLOTS);
     tax::A6Context ctx;

@@ -133,13 +133,8 @@ const DeductionScreen* find_screen(int type, int screen) {
 // The background: the first screen by its key (a cooperative's variant of it drawn over its lines);
 // every other one as the block that follows the one before it.
 void draw_background(const DeductionScreen& d, bool coop) {
-    if (d.block == 1) {
-        F_TITULO("D ");
-        if (coop) draw_next_lines();
-        return;
-    }
-    texto_after("D ", d.block - 1);
-    F_TITULO("NO");
+    draw_block("D ", d.block);
+    if (d.block == 1 && coop) draw_next_lines();
 }
 
 // The flags of the current declarant as the deduction rules raise them, and back.

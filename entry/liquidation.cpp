@@ -205,7 +205,7 @@ bool F_LIQUI(int step) {
     static const char* const kTypes[] = {"L1", "L2", "L4", "L7", "L5"};
     static const int kSizes[] = {L1_SLOTS, L2_SLOTS, L4_SLOTS, L7_SLOTS, L5_SLOTS};
     const std::string type = kTypes[step - 1];
-    F_TITULO(step == 1 ? "L " : "NO");
+    draw_block("L ", step);
     TaxRecord rec = load_record(type, kSizes[step - 1]);
     const tax::TaxRegime r = current_regime();
     const double factor = tax::partner_factor(r);
@@ -243,7 +243,7 @@ bool F_LIQUI(int step) {
         // Steps 4 and 5: the State's share of the tax.
         tr = load_record("TR", TR_SLOTS);
         M_ESTAD = tax::state_fraction(r.joint, tr.found ? &tr.slots : nullptr);
-        at(l, 1) = r2(M_LIQARRAS);
+        at(l, step == 4 ? L7_NET : L5_CARRIED) = r2(M_LIQARRAS);
         const bool joint = r.joint;
         if (step == 4) {
             screen.cells = l7_cells(joint, tr);

@@ -52,6 +52,15 @@ void texto_after(const char* key, int blocks) {
     });
 }
 
+void draw_block(const char* key, int block) {
+    if (block <= 1) {
+        F_TITULO(key);
+        return;
+    }
+    texto_after(key, block - 1);
+    F_TITULO("NO");
+}
+
 void draw_next_lines() {
     on_texts([](table::Area& t) {
         t.skip(3);   // the title and the row not shown

@@ -33,6 +33,9 @@ bool save_record(const std::string& type, const model::Slots& slots, const std::
 // The screen texts: the table positioned on the last row of the `blocks`-th block of `key`, so that
 // F_TITULO("NO") draws the block after it.
 void texto_after(const char* key, int blocks);
+// The background of the `block`-th screen (1 the first) of the blocks under `key`, drawn with
+// F_TITULO; the table is left on its last row.
+void draw_block(const char* key, int block);
 // The 17 lines of the next block drawn over rows 5-21 (its title is not drawn); the table is left
 // on its last row.
 void draw_next_lines();

@@ -170,3 +170,30 @@ TEST(TaxScreens, ACooperativesPendingAmountsRaiseNoOtherPagesFlag) {
     EXPECT_EQ(p.M_REGDEDU[0], " ");   // M_REGDEDU1
     EXPECT_EQ(p.M_REGDEDU[6], " ");   // M_REGDEDU7 keeps its meaning: the reserves of the adjustments
 }
+
+// The sixth adjustment screen refuses an offset above what is pending: the field shows the pending
+// total and keeps the cursor; the next confirmation takes it.
+TEST(TaxScreens, AnOffsetAbovePendingIsRefusedOnTheScreen) {
+    ProgramFixture pf;
+    declarant("  ", {{"PE", slots({{model::PE_DIST_FIRST, 1000000}})},
+                     {"D5", slots({{1, 500000}, {model::D5_BASES_TOTAL, 500000}})}});
+    auto enters = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "{Enter}";
+        return s;
+    };
+    // Screens 1-5 accepted; on the sixth, past slots 15, 16, 18, 20, 3, 29, 41, 5 and 6.
+    const std::string to_the_offset = enters(5) + "+" + enters(9);
+    std::string field, offset;
+    play(pf, {{to_the_offset + "600000{Enter}",
+               [&] {
+                   field = pf.at(16, 49, 12);
+                   offset = pf.at(15, 66, 12);
+               }},
+              {"{Enter}{PgDn}{Enter}", {}}});
+    EXPECT_TRUE(F_TLVAJUST());
+    EXPECT_EQ(field, "  500,000.00");
+    EXPECT_EQ(offset, "  500,000.00");
+    EXPECT_DOUBLE_EQ(row("A6").value(model::A6_OFFSET_REQUEST), 500000);
+    EXPECT_DOUBLE_EQ(row("A6").value(model::A6_BASE), 500000);
+}

@@ -134,6 +134,7 @@ bool F_TLVTRANS() {
                                       current_regime().tipotran);
     if (!F_TRANS2()) return true;
     set_deleted_hidden(false);
+    texto_after("TF", 1);   // the partners' list is the block after the transparency data
     F_ENTRA("T1", "NO");
     set_deleted_hidden(true);
     return true;

@@ -4,10 +4,6 @@
 
 namespace tlv {
 
-bool ENTRACAM() {
-    not_available();
-    return false;
-}
 void ENTRACUE() { not_available(); }
 bool ACABAR() {
     not_available();
@@ -15,6 +11,5 @@ bool ACABAR() {
 }
 void VISUATLV() { not_available(); }
 void VISUACUE() { not_available(); }
-void ENTRALIS(const std::string&) { not_available(); }
 
 }  // namespace tlv

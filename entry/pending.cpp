@@ -4,7 +4,6 @@
 
 namespace tlv {
 
-void ENTRATLV() { not_available(); }
 void ENTRACUE() { not_available(); }
 bool ACABAR() {
     not_available();

@@ -219,31 +219,10 @@ inline constexpr int D8_BASE2_FIRST = 9, D8_RATE2_FIRST = 35;   // second block:
 
 // D1: the first group's lines 2-8.
 inline constexpr int D1_FIRST_GROUP_FIRST = 2;
-// D7 lines: line l (1-7) has its base amount in slot l, its percentage in l + D7_RATE_OF (23-29)
-// and its pending amount in l + D7_PENDING_OF (12-18); line l of the second block (40-43) its
-// percentage in l + D7_RATE2_OF (50-53) and its pending amount in l + D7_PENDING2_OF (45-48).
-inline constexpr int D7_BASE_FIRST = 1, D7_BASE_LAST = 7;
-inline constexpr int D7_RATE_OF = 22, D7_PENDING_OF = 11;
-inline constexpr int D7_BLOCK_RATE_1 = 30;         // percentage of the first block
-inline constexpr int D7_BASE2_FIRST = 40, D7_BASE2_LAST = 43;
-inline constexpr int D7_RATE2_OF = 10, D7_PENDING2_OF = 5;
-inline constexpr int D7_BLOCK_RATE_2 = 54;         // percentage of the second block
-// D8 lines l (1-12): base amount in slot l, percentage in l + D8_RATE_OF (27-38), pending amount
-// in l + D8_PENDING_OF (15-26); lines 1-8 are the first block, 9-12 the second.
-inline constexpr int D8_BASE1_FIRST = 1, D8_BASE1_LAST = 8, D8_BASE2_FIRST = 9, D8_BASE2_LAST = 12;
-inline constexpr int D8_RATE_OF = 26, D8_PENDING_OF = 14;
-inline constexpr int D8_LAST_LINE_RATE = 38;       // percentage of line 12, the year's own line
 // D3: the first lines 1-12 and the second lines 14-27 (applied slot = line + D3_APPLIED_OF).
 inline constexpr int D3_FIRST_FIRST = 1;
 // D4: lines 1-6 shown as rows, line 7 apart.
 inline constexpr int D4_ROWS_LAST = 6;
-
-// T2: transparency amounts (25 slots). Amounts 9-12 with their percentages in slots 1-4 and
-// amounts 13-16 with their percentages in slots 5-8 (amount slot = percentage slot + 8); two
-// further amounts, dividends of years taxed and not taxed under the regime.
-inline constexpr int T2_AMOUNT_OF = 8;
-inline constexpr int T2_SECOND_FIRST = 5, T2_SECOND_LAST = 8;
-inline constexpr int T2_DIVIDENDS_1 = 17, T2_DIVIDENDS_2 = 18;
 // L2 lines 3-9: the base of the bonuses the partners of a transparent entity take.
 inline constexpr int L2_BONUS_FIRST = 3, L2_BONUS_LAST = 9;
 // L5 slots 2 and 21: the withholdings the partners of a transparent entity take (no step of the

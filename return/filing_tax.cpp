@@ -356,25 +356,25 @@ Fields page15(const Context& c, int, bool&) {
     add(f, value(negative_base));
     add(f, value(negative_base));
     // Run B over a block of D7 lines: initial amount, percentage, pending, applied, remaining.
-    auto block = [&](int first, int last, int rate_of, int pending_of, int limit, int block_rate) {
-        const offsets::Run b = offsets::run_b(slots_of(c, "D7", first, last, pending_of), c.slot("D7", limit));
+    auto block = [&](int base_first, int rate_first, int pending_first, int pending_last, int limit, int block_rate) {
+        const offsets::Run b = offsets::run_b(slots_of(c, "D7", pending_first, pending_last), c.slot("D7", limit));
         double initial = 0;
-        for (int k = first; k <= last; ++k) {
-            const offsets::Split& s = b.rows[static_cast<size_t>(k - first)];
-            add(f, slot(c, "D7", k));
-            initial = r2(initial + c.slot("D7", k));
-            add(f, number(4, [&c, k, rate_of] { return c.slot("D7", k + rate_of) * 100; }));
+        for (int i = 0; i <= pending_last - pending_first; ++i) {
+            const offsets::Split& s = b.rows[static_cast<size_t>(i)];
+            add(f, slot(c, "D7", base_first + i));
+            initial = r2(initial + c.slot("D7", base_first + i));
+            add(f, number(4, [&c, k = rate_first + i] { return c.slot("D7", k) * 100; }));
             add(f, value(s.amount));
             add(f, value(s.applied));
             add(f, value(s.remaining));
         }
-        if (first == D7_BASE2_FIRST) add(f, zeros(72));
+        if (base_first == D7_BASE2_FIRST) add(f, zeros(72));
         add(f, value(initial));
         add_totals(f, b);
         add(f, number(7, [&c, block_rate] { return c.slot("D7", block_rate) * 10000; }));
     };
-    block(D7_BASE_FIRST, D7_BASE_LAST, D7_RATE_OF, D7_PENDING_OF, D7_APPLIED_1, D7_BLOCK_RATE_1);
-    block(D7_BASE2_FIRST, D7_BASE2_LAST, D7_RATE2_OF, D7_PENDING2_OF, D7_APPLIED_2, D7_BLOCK_RATE_2);
+    block(D7_BASE_FIRST, D7_RATE_FIRST, D7_PENDING_FIRST, D7_PENDING_LAST, D7_APPLIED_1, D7_BLOCK_RATE);
+    block(D7_BASE2_FIRST, D7_RATE2_FIRST, D7_BLOCK2_FIRST, D7_BLOCK2_LAST, D7_APPLIED_2, D7_BLOCK2_RATE);
     const offsets::Run single = offsets::run_b({c.slot("D7", D7_SINGLE)}, c.slot("D7", D7_APPLIED_SINGLE));
     add_split(f, single.rows[0]);
     add_split(f, single.rows[0]);
@@ -384,27 +384,29 @@ Fields page15(const Context& c, int, bool&) {
 Fields page16(const Context& c, int, bool&) {
     Fields f;
     add(f, zeros(144));
-    auto block = [&](int first, int last, int limit, bool remaining_column) {
-        const offsets::Run b = offsets::run_b(slots_of(c, "D8", first, last, D8_PENDING_OF), c.slot("D8", limit));
+    // Both block percentages are the percentage of the last line, the year's own.
+    const int year_rate = D8_RATE2_FIRST + (D8_BLOCK2_LAST - D8_BLOCK2_FIRST);
+    auto block = [&](int base_first, int rate_first, int pending_first, int pending_last, int limit, bool remaining_column) {
+        const offsets::Run b = offsets::run_b(slots_of(c, "D8", pending_first, pending_last), c.slot("D8", limit));
         double initial = 0;
-        for (int k = first; k <= last; ++k) {
-            const offsets::Split& s = b.rows[static_cast<size_t>(k - first)];
-            add(f, slot(c, "D8", k));
-            initial = r2(initial + c.slot("D8", k));
-            add(f, number(4, [&c, k] { return c.slot("D8", k + D8_RATE_OF) * 100; }));
+        for (int i = 0; i <= pending_last - pending_first; ++i) {
+            const offsets::Split& s = b.rows[static_cast<size_t>(i)];
+            add(f, slot(c, "D8", base_first + i));
+            initial = r2(initial + c.slot("D8", base_first + i));
+            add(f, number(4, [&c, k = rate_first + i] { return c.slot("D8", k) * 100; }));
             add(f, value(s.amount));
             add(f, value(s.applied));
             add(f, remaining_column ? value(s.remaining) : zeros(17));
         }
-        if (first == D8_BASE2_FIRST) add(f, zeros(72));
+        if (base_first == D8_BASE2_FIRST) add(f, zeros(72));
         add(f, value(initial));
         add(f, value(b.amount));
         add(f, value(b.applied));
         add(f, remaining_column ? value(b.remaining) : zeros(17));
-        add(f, number(7, [&c] { return c.slot("D8", D8_LAST_LINE_RATE) * 10000; }));
+        add(f, number(7, [&c, year_rate] { return c.slot("D8", year_rate) * 10000; }));
     };
-    block(D8_BASE1_FIRST, D8_BASE1_LAST, D8_APPLIED_1, false);
-    block(D8_BASE2_FIRST, D8_BASE2_LAST, D8_APPLIED_2, true);
+    block(D8_BASE1_FIRST, D8_RATE1_FIRST, D8_BLOCK1_FIRST, D8_BLOCK1_LAST, D8_APPLIED_1, false);
+    block(D8_BASE2_FIRST, D8_RATE2_FIRST, D8_BLOCK2_FIRST, D8_BLOCK2_LAST, D8_APPLIED_2, true);
     const offsets::Run singles = offsets::run_b(slots_of(c, "D8", D8_SINGLES_FIRST, D8_SINGLES_LAST), c.slot("D8", D8_APPLIED_SINGLES));
     for (const offsets::Split& s : singles.rows) add_split(f, s);
     add_totals(f, singles);
@@ -652,15 +654,17 @@ Fields page21(const Context& c, int, bool&) {
 Fields page22(const Context& c, int, bool&) {
     const bool coop = c.cooperative();
     Fields f;
-    for (int k = D6_FIRST_LINE; k <= D6_FIRST_LINE + 10; k += 5) add(f, slot(c, "D6", k));
+    // The first line without its balance, then the others with it, then the two single amounts.
+    for (int k : {0, D6_INVESTED_OF, D6_INVESTED2_OF}) add(f, slot(c, "D6", D6_FIRST_LINE + k));
     for (int l = D6_FIRST_LINE + 1; l <= D6_LAST_LINE; ++l) {
         add(f, slot(c, "D6", l));
-        add(f, slot(c, "D6", l + 5));
-        add(f, slot(c, "D6", l + 10));
-        add(f, amount([&c, l] { return c.slot("D6", l) - c.slot("D6", l + 5) - c.slot("D6", l + 10); }));
+        add(f, slot(c, "D6", l + D6_INVESTED_OF));
+        add(f, slot(c, "D6", l + D6_INVESTED2_OF));
+        add(f, amount([&c, l] {
+            return c.slot("D6", l) - c.slot("D6", l + D6_INVESTED_OF) - c.slot("D6", l + D6_INVESTED2_OF);
+        }));
     }
-    add(f, slot(c, "D6", D6_LAST_AMOUNT - 1));
-    add(f, slot(c, "D6", D6_LAST_AMOUNT));
+    for (int k = D6_FIRST_SINGLE; k <= D6_LAST_AMOUNT; ++k) add(f, slot(c, "D6", k));
     // The cooperative's results: each pair the cooperative and the other results.
     const int pairs[][2] = {{CO_COOP_RESULT, CO_OTHER_RESULT},
                             {CO_COOP_SUBTRACTED[0], CO_OTHER_SUBTRACTED[0]},
@@ -727,16 +731,16 @@ Fields page24(const Context& c, int sheet, bool& more) {
         return c.slot("A6", A6_BASE) - c.slot("A6", A6_LEVEL_ADDED[0]) + c.slot("A6", A6_LEVEL_REDUCED[0]);
     }));
     add(f, slot(c, "A6", A6_BASE));
-    for (int k = T2_SECOND_FIRST; k <= T2_SECOND_LAST; ++k) {
-        add(f, value_if(shares, c, "T2", k + T2_AMOUNT_OF));
-        add(f, number(5, [&c, shares, k] { return shares ? c.slot("T2", k) * 100 : 0.0; }));
+    for (int i = 0; i < T2_BLOCK; ++i) {
+        add(f, value_if(shares, c, "T2", T2_AMOUNT_2 + i));
+        add(f, number(5, [&c, shares, k = T2_PERCENT_2 + i] { return shares ? c.slot("T2", k) * 100 : 0.0; }));
     }
     add(f, amount([&c, shares] { return shares ? c.slot_sum("L2", L2_BONUS_FIRST, L2_BONUS_LAST) : 0.0; }));
     add(f, value_if(shares, c, "L4", L4_RESEARCH_GROUP));
     add(f, zeros(17));
     add(f, amount([&c] { return c.slot("L5", L5_PARTNERS_WITHHELD[0]) + c.slot("L5", L5_PARTNERS_WITHHELD[1]); }));
-    add(f, slot(c, "T2", T2_DIVIDENDS_1));
-    add(f, slot(c, "T2", T2_DIVIDENDS_2));
+    add(f, slot(c, "T2", T2_FOREIGN));
+    add(f, slot(c, "T2", T2_PAYMENTS));
     // The partners, ten to a sheet; each one's share of the base.
     std::vector<TextRow> all;
     for (size_t i = 0, n = c.text_rows("T1"); i < n; ++i) all.push_back(c.text(carac::T1, i));

@@ -4,10 +4,13 @@
 // the converter ("/") on every amount field. A two-year screen is a slot screen whose table has
 // one cell per year of each row.
 //
-// A row is either entered (one element of the arrays, a field in each column) or computed (the
-// sum of a range of elements, shown in the title colours and never typed). The fields are named
-// "A_PROV1[n]" and "A_PROV2[n]"; every confirmation redraws the computed rows and the screen's own
-// further figures (totals against the other side, imbalance ...).
+// A row is entered (one element of the arrays, a field in each column), computed (the sum of a
+// range of elements, shown in the title colours and never typed), or shown (one element the
+// screen's computation derives and stores, shown in the title colours and never typed). An entered
+// row may be locked: shown as a field but never entered (an element the computation derives that
+// the screen presents among the fields). The fields are named "A_PROV1[n]" and "A_PROV2[n]"; every
+// confirmation runs the screen's computation, then redraws the computed and shown rows (and the
+// locked fields) and the screen's own further figures (totals against the other side, imbalance ...).
 #pragma once
 #include <functional>
 #include <string>
@@ -19,7 +22,7 @@
 namespace tlv {
 
 struct AmountRow {
-    enum Kind { Entered, Computed };
+    enum Kind { Entered, Computed, Shown };
     Kind kind = Entered;
     int row = 0;
     int first = 0;   // Entered: the element; Computed: the first element of the sum
@@ -28,13 +31,18 @@ struct AmountRow {
     const char* picture = kAmountPicture;
     int col_shift = 0;   // Computed: drawn this many columns right of the entry column
     int years = 3;       // the years the row has: 1 current, 2 previous, 3 both
+    bool locked = false; // Entered: shown as a field, never entered
 };
 
 // Table builders.
 AmountRow entered(int row, int element, int group = 1);
 AmountRow computed(int row, int first, int last, const char* picture = kAmountPicture, int col_shift = 0);
+// An element the computation derives and stores, shown in the title colours.
+AmountRow shown(int row, int element);
 // The same row in one year only (1 current, 2 previous): no field, nothing drawn in the other.
 AmountRow in_year(AmountRow r, int year);
+// An entered row whose fields are shown but never entered.
+AmountRow locked(AmountRow r);
 
 class TwoYearScreen : public SlotScreen {
 public:
@@ -44,8 +52,10 @@ public:
     // (writable: a screen may derive elements, such as the remainder of the distribution).
     using Extra = std::function<void(int year, int element, std::vector<double>& prov)>;
 
+    // `compute` runs after each confirmation and for the first display, before anything is drawn
+    // (slot screen's Compute: array 0 current year, 1 previous year, -1 both at the first display).
     TwoYearScreen(std::vector<AmountRow> rows, const std::vector<double>& year1, const std::vector<double>& year2,
-                  Extra extra = {});
+                  Extra extra = {}, SlotScreen::Compute compute = {});
 
     // The element whose field is being edited: the number between the brackets of the input
     // engine's current field name; 0 outside a read.

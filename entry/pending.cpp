@@ -9,11 +9,6 @@ bool ENTRACAM() {
     return false;
 }
 void ENTRATLV() { not_available(); }
-void ENTRACUE() { not_available(); }
-bool ACABAR() {
-    not_available();
-    return false;
-}
 void VISUATLV() { not_available(); }
 void VISUACUE() { not_available(); }
 void ENTRALIS(const std::string&) { not_available(); }

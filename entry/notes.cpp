@@ -41,9 +41,10 @@ Rows m1_block(int b) {
             entered(19, b + 11), computed(20, b + 8, b + 11)};
 }
 
-// Screen 4 of M1: the current year only; slot 35 is derived and stored.
+// Screen 4 of M1: the current year only; the instalments paid are derived and stored.
 Rows m1_leases() {
-    Rows r = {entered(7, 34), shown(8, 35), entered(9, 36), entered(10, 37), entered(11, 38), entered(12, 39)};
+    Rows r = {entered(7, 34),  shown(8, model::M1_LEASE_PAID), entered(9, model::M1_LEASE_PAID_BEFORE),
+              entered(10, model::M1_LEASE_PAID_YEAR), entered(11, 38), entered(12, 39)};
     for (AmountRow& a : r) a = in_year(a, 1);
     return r;
 }
@@ -53,15 +54,20 @@ Rows m2_block(int b) {
             entered(15, b + 4), entered(16, b + 5), entered(17, b + 6), computed(18, b + 4, b + 6)};
 }
 
-// Screens 4-5 of M2: slot b+24 is a field that is never entered, slot b+29 a stored total.
-Rows m2_movements(int b) {
+// Screens 4-5 of M2, one block of impairment movements from slot f: the subtotal is a field that
+// is never entered, the total a stored figure.
+Rows m2_movements(int f) {
     Rows r;
-    for (int i = 0; i < 5; ++i) r.push_back(entered(8 + i, b + 19 + i));
-    r.push_back(locked(entered(13, b + 24)));
-    for (int i = 0; i < 4; ++i) r.push_back(entered(14 + i, b + 25 + i));
-    r.push_back(shown(18, b + 29));
+    for (int i = 0; i < model::M2_IMPAIRMENT_SUBTOTAL_OF; ++i) r.push_back(entered(8 + i, f + i));
+    r.push_back(locked(entered(13, f + model::M2_IMPAIRMENT_SUBTOTAL_OF)));
+    for (int i = model::M2_IMPAIRMENT_SUBTOTAL_OF + 1; i < model::M2_IMPAIRMENT_TOTAL_OF; ++i)
+        r.push_back(entered(8 + i, f + i));
+    r.push_back(shown(18, f + model::M2_IMPAIRMENT_TOTAL_OF));
     return r;
 }
+
+// The first slot of the block of impairment movements of M2 screen 4 or 5.
+int m2_block_first(int screen) { return model::M2_IMPAIRMENT + model::M2_IMPAIRMENT_BLOCK * (screen - 4); }
 
 Rows m3_block(int b) {
     return {entered(8, b + 1), entered(9, b + 2), computed(10, b + 1, b + 2),
@@ -108,8 +114,8 @@ const std::vector<NotesTable>& tables() {
          {{{5, 14, 0}, m2_block(0)},
           {{6, 13, 0}, m2_block(6)},
           {{6, 13, 0}, m2_block(12)},
-          {{5, 14, 0}, m2_movements(0)},
-          {{6, 13, 0}, m2_movements(11)}},
+          {{5, 14, 0}, m2_movements(m2_block_first(4))},
+          {{6, 13, 0}, m2_movements(m2_block_first(5))}},
          F_MEMO12},
         {"M3",
          "MP7",
@@ -180,15 +186,16 @@ int notes_block_rows(const std::string& type) {
 
 void F_MEMO11(SlotScreen& s, int screen, int array, int) {
     if (screen != 4 || array == 1) return;
-    s.at(0, 35) = r2(s.get(0, 36) + s.get(0, 37));
+    s.at(0, model::M1_LEASE_PAID) = r2(s.get(0, model::M1_LEASE_PAID_BEFORE) + s.get(0, model::M1_LEASE_PAID_YEAR));
 }
 
 void F_MEMO12(SlotScreen& s, int screen, int array, int slot) {
     if (screen < 4) return;
-    const int b = 11 * (screen - 4);
+    const int f = m2_block_first(screen);
+    const int subtotal = f + model::M2_IMPAIRMENT_SUBTOTAL_OF, total = f + model::M2_IMPAIRMENT_TOTAL_OF;
     each_year(array, [&](int a) {
-        if (slot >= b + 19 && slot <= b + 23) s.at(a, b + 24) = sum_r2(s.prov[a], b + 19, b + 23);
-        s.at(a, b + 29) = sum_r2(s.prov[a], b + 24, b + 28);
+        if (slot >= f && slot < subtotal) s.at(a, subtotal) = sum_r2(s.prov[a], f, subtotal - 1);
+        s.at(a, total) = sum_r2(s.prov[a], subtotal, total - 1);
     });
 }
 

@@ -25,8 +25,14 @@ AmountRow computed(int row, int first, int last, const char* picture, int col_sh
 }
 
 AmountRow shown(int row, int element) {
-    AmountRow r = entered(row, element);
+    AmountRow r = entered(row, element, 0);
     r.kind = AmountRow::Shown;
+    return r;
+}
+
+AmountRow derived(int row, int element) {
+    AmountRow r = shown(row, element);
+    r.title_colours = true;
     return r;
 }
 
@@ -53,7 +59,9 @@ std::vector<SlotCell> two_year_cells(const std::vector<AmountRow>& rows) {
                 cells.push_back(entered_cell(r.row, col, year - 1, r.first, r.group, r.picture));
                 if (r.locked) cells.back().when = [] { return false; };
             } else if (r.kind == AmountRow::Shown) {
-                cells.push_back(shown_cell(r.row, col, year - 1, r.first, r.picture));
+                SlotCell c = shown_cell(r.row, col, year - 1, r.first, r.picture);
+                c.normal_colours = !r.title_colours;
+                cells.push_back(c);
             } else {
                 cells.push_back(sum_cell(r.row, col + r.col_shift, year - 1, r.first, r.last, r.picture));
             }

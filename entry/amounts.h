@@ -5,12 +5,13 @@
 // one cell per year of each row.
 //
 // A row is entered (one element of the arrays, a field in each column), computed (the sum of a
-// range of elements, shown in the title colours and never typed), or shown (one element the
-// screen's computation derives and stores, shown in the title colours and never typed). An entered
-// row may be locked: shown as a field but never entered (an element the computation derives that
-// the screen presents among the fields). The fields are named "A_PROV1[n]" and "A_PROV2[n]"; every
-// confirmation runs the screen's computation, then redraws the computed and shown rows (and the
-// locked fields) and the screen's own further figures (totals against the other side, imbalance ...).
+// range of elements, shown in the title colours and never typed), or shown (one element, never
+// typed: in the normal colours, or in the title colours when the screen's computation derives and
+// stores it). An entered row may be locked: shown as a field but never entered (an element the
+// computation derives that the screen presents among the fields). The fields are named
+// "A_PROV1[n]" and "A_PROV2[n]"; every confirmation runs the screen's computation, then redraws the
+// computed and shown rows (and the locked fields) and the screen's own further figures (totals
+// against the other side, imbalance ...).
 #pragma once
 #include <functional>
 #include <string>
@@ -32,13 +33,18 @@ struct AmountRow {
     int col_shift = 0;   // Computed: drawn this many columns right of the entry column
     int years = 3;       // the years the row has: 1 current, 2 previous, 3 both
     bool locked = false; // Entered: shown as a field, never entered
+    bool title_colours = false;   // Shown: a derived element, drawn as the computed rows are
 };
 
 // Table builders.
 AmountRow entered(int row, int element, int group = 1);
 AmountRow computed(int row, int first, int last, const char* picture = kAmountPicture, int col_shift = 0);
-// An element the computation derives and stores, shown in the title colours.
+// An element shown in the normal colours and never typed (the result of the year on the equity
+// screen).
 AmountRow shown(int row, int element);
+// An element the screen's computation derives and stores, shown in the title colours as the
+// computed rows are.
+AmountRow derived(int row, int element);
 // The same row in one year only (1 current, 2 previous): no field, nothing drawn in the other.
 AmountRow in_year(AmountRow r, int year);
 // An entered row whose fields are shown but never entered.

@@ -179,7 +179,6 @@ std::string municipality(int n) {
 
 // The model chosen at the prompt over the table of models: "1" to "8", or "-".
 std::string ask_model(const std::string& stored) {
-    Program& p = prog();
     Console& c = console();
     F_ABRECUAD(7, 38, 22, 79, " TABLA DE MODELOS ");
     c.clear_region(20, 39, 20, 78);
@@ -190,14 +189,14 @@ std::string ask_model(const std::string& stored) {
         " C7  UNIPERSONAL            NO", " C8  UNIPERSONAL            SI",
     };
     for (int i = 0; i < 8; ++i) c.write_at(13 + i, 40, kModels[i]);
-    FormEngine& f = form();
-    f.set_confirm(false);
-    AVISO();
-    message(cp("¿ MODELO ? [C ]   [-] Salir"));
     std::string answer = stored.empty() ? " " : stored.substr(0, 1);
-    f.declare_at(23, 17, bind_var("MMODELO", answer), "#", [&answer] { return F_MENU(answer, "12345678-"); });
-    f.read();
-    f.set_confirm(p.mem("MMEMCONFIR") == "+");
+    {
+        ConfirmScope one_key(false);
+        AVISO();
+        message(cp("¿ MODELO ? [C ]   [-] Salir"));
+        form().declare_at(23, 17, bind_var("MMODELO", answer), "#", [&answer] { return F_MENU(answer, "12345678-"); });
+        form().read();
+    }
     F_CIERCUAD();
     blank_message_line();
     return answer;

@@ -27,21 +27,17 @@ namespace {
 
 const char* const kSummaryPicture = "99999,999.99";
 
-// A one-key question on the message line, answered "+" or "-" with one key (confirmation of
-// input off until the step ends); any other key sounds the warning and the question stays.
+// A one-key question on the message line, answered "+" or "-" (the caller switches confirmation
+// of input off, so that one key answers); any other key sounds the warning and the question stays.
 std::string ask(const char* prompt_utf8, int answer_col) {
     Program& p = prog();
-    FormEngine& f = form();
-    f.set_confirm(false);
     AVISO();
     p.MOPCION.assign(1, ' ');
     message(cp(prompt_utf8));
-    f.declare_at(23, answer_col, bind_var("MOPCION", p.MOPCION), "#", [&p] { return F_MENU(p.MOPCION, "+-"); });
-    f.read();
+    form().declare_at(23, answer_col, bind_var("MOPCION", p.MOPCION), "#", [&p] { return F_MENU(p.MOPCION, "+-"); });
+    form().read();
     return p.MOPCION;
 }
-
-void restore_confirm() { form().set_confirm(prog().mem("MMEMCONFIR") == "+"); }
 
 // The declarant's EMPRE row under its lock, waited for: taken after a first question, it is held
 // across the questions that follow and released by write().
@@ -147,39 +143,35 @@ bool ACABAR() {
         return false;
     }
 
-    // The tax return.
+    // The tax return. One key answers each question until the status is written.
     liquidation_summary();
-    if (ask("¿ ACABAR ?    [ ]  [+] Si / [-] No", 19) == "-") {
-        // The confirmed liquidation is given up with it: it must be confirmed again.
-        HeldRow row;
-        row.write({{"ESTADO", "  "}});
-        restore_confirm();
-        return false;
-    }
     {
+        ConfirmScope one_key(false);
+        if (ask("¿ ACABAR ?    [ ]  [+] Si / [-] No", 19) == "-") {
+            // The confirmed liquidation is given up with it: it must be confirmed again.
+            HeldRow row;
+            row.write({{"ESTADO", "  "}});
+            return false;
+        }
         HeldRow row;
         const bool printed = ask("¿ IMPRESION ? [ ]  [+] Impresa / [-] Pendiente", 19) == "+";
-        const bool ok = row.write({{"ESTADO", printed ? "+ " : "- "}});
-        restore_confirm();
-        if (!ok) return false;
+        if (!row.write({{"ESTADO", printed ? "+ " : "- "}})) return false;
     }
 
     F_PREPABAN();
 
     // The annual accounts.
     accounts_summary();
+    ConfirmScope one_key(false);
     if (ask("¿ ACABAR ?    [ ]  [+] Si / [-] No", 19) == "-") {
         HeldRow row;
         row.write({{"CUENTA", "  "}, {"MEMORIA", "  "}});
-        restore_confirm();
         return false;
     }
     HeldRow row;
     const bool balance = ask("¿ IMPRESION BALANCE/P.y G. ? [ ]  [+] Impresos / [-] Pendientes", 34) == "+";
     const bool texts = ask("¿ IMPRESION MEM./I.G./CER. ? [ ]  [+] Impresos / [-] Pendientes", 34) == "+";
-    const bool ok = row.write({{"CUENTA", balance ? "+ " : "- "}, {"MEMORIA", texts ? "+ " : "- "}});
-    restore_confirm();
-    return ok;
+    return row.write({{"CUENTA", balance ? "+ " : "- "}, {"MEMORIA", texts ? "+ " : "- "}});
 }
 
 // ---- the final data of the return

@@ -43,7 +43,7 @@ Rows m1_block(int b) {
 
 // Screen 4 of M1: the current year only; the instalments paid are derived and stored.
 Rows m1_leases() {
-    Rows r = {entered(7, 34),  shown(8, model::M1_LEASE_PAID), entered(9, model::M1_LEASE_PAID_BEFORE),
+    Rows r = {entered(7, 34),  derived(8, model::M1_LEASE_PAID), entered(9, model::M1_LEASE_PAID_BEFORE),
               entered(10, model::M1_LEASE_PAID_YEAR), entered(11, 38), entered(12, 39)};
     for (AmountRow& a : r) a = in_year(a, 1);
     return r;
@@ -62,7 +62,7 @@ Rows m2_movements(int f) {
     r.push_back(locked(entered(13, f + model::M2_IMPAIRMENT_SUBTOTAL_OF)));
     for (int i = model::M2_IMPAIRMENT_SUBTOTAL_OF + 1; i < model::M2_IMPAIRMENT_TOTAL_OF; ++i)
         r.push_back(entered(8 + i, f + i));
-    r.push_back(shown(18, f + model::M2_IMPAIRMENT_TOTAL_OF));
+    r.push_back(derived(18, f + model::M2_IMPAIRMENT_TOTAL_OF));
     return r;
 }
 
@@ -139,11 +139,6 @@ const NotesTable* table_of(const std::string& type) {
     return nullptr;
 }
 
-// The table being entered: its two rows as loaded and edited (index 0 is slot 1), and whether a
-// screen was accepted after editing.
-std::vector<double> AMEMO1, AMEMO2;
-bool M_GRABA = false;
-
 // Draws the caption rows of one screen, going on in the screen-text table from where the
 // previous screen of the table stopped.
 void draw_captions(const std::string& type, const NotesScreenText& text, bool first_screen) {
@@ -199,7 +194,7 @@ void F_MEMO12(SlotScreen& s, int screen, int array, int slot) {
     });
 }
 
-bool F_MEMO1(const std::string& type, int screen) {
+bool F_MEMO1(const std::string& type, int screen, NotesEdit& edit) {
     Program& p = prog();
     Console& c = console();
     const NotesTable* t = table_of(type);
@@ -213,7 +208,7 @@ bool F_MEMO1(const std::string& type, int screen) {
     blank_message_line();
 
     const Compute compute = t->compute;
-    TwoYearScreen s(def.rows, AMEMO1, AMEMO2, {}, [compute, screen](SlotScreen& sc, int array, int slot) {
+    TwoYearScreen s(def.rows, edit.AMEMO1, edit.AMEMO2, {}, [compute, screen](SlotScreen& sc, int array, int slot) {
         if (compute) compute(sc, screen, array, slot);
     });
     s.redraw_all();
@@ -222,9 +217,9 @@ bool F_MEMO1(const std::string& type, int screen) {
     const Review r = s.review(options);
     if (r == Review::Abandoned) return false;
     if (r == Review::AcceptedEdited) {
-        M_GRABA = true;
-        AMEMO1 = s.prov[0];
-        AMEMO2 = s.prov[1];
+        edit.M_GRABA = true;
+        edit.AMEMO1 = s.prov[0];
+        edit.AMEMO2 = s.prov[1];
     }
     return true;
 }
@@ -236,15 +231,15 @@ bool F_CUEMEMOR(const std::string& type) {
     if (!t) return false;
     const int n = static_cast<int>(p.MNUMERO);
     std::vector<model::Slots> rows = model::read_amounts(w, n, type, 2);
-    AMEMO1 = rows[0], AMEMO2 = rows[1];
-    AMEMO1.resize(model::M_NOTES), AMEMO2.resize(model::M_NOTES);
-    M_GRABA = false;
+    NotesEdit edit{rows[0], rows[1]};
+    edit.AMEMO1.resize(model::M_NOTES), edit.AMEMO2.resize(model::M_NOTES);
     for (int screen = 1; screen <= static_cast<int>(t->screens.size()); ++screen)
-        if (!F_MEMO1(type, screen)) break;
-    if (!M_GRABA) return false;
-    AMEMO1.resize(model::M_NOTES), AMEMO2.resize(model::M_NOTES);
-    return SAVE_DECLARATION(model::Reset::Memoria,
-                            [&] { return model::write_slot_rows(w, n, type, {{1, AMEMO1}, {1, AMEMO2}}); });
+        if (!F_MEMO1(type, screen, edit)) break;
+    if (!edit.M_GRABA) return false;
+    edit.AMEMO1.resize(model::M_NOTES), edit.AMEMO2.resize(model::M_NOTES);
+    return SAVE_DECLARATION(model::Reset::Memoria, [&] {
+        return model::write_slot_rows(w, n, type, {{1, edit.AMEMO1}, {1, edit.AMEMO2}});
+    });
 }
 
 }  // namespace tlv

@@ -34,9 +34,15 @@ int notes_block_rows(const std::string& type);
 // accepted after editing (also when a later screen was abandoned), resetting MEMORIA only.
 // True when stored.
 bool F_CUEMEMOR(const std::string& type);
-// One screen (1-based) of a table. True when accepted, with or without changes; false on Esc or
-// discard.
-bool F_MEMO1(const std::string& type, int screen);
+// A table being entered: its two rows (index 0 is slot 1) as loaded and as the accepted screens
+// left them, and whether a screen was accepted after editing (the table is then stored).
+struct NotesEdit {
+    std::vector<double> AMEMO1, AMEMO2;
+    bool M_GRABA = false;
+};
+// One screen (1-based) of a table over the rows being entered. True when accepted, with or without
+// changes; false on Esc or discard.
+bool F_MEMO1(const std::string& type, int screen, NotesEdit& edit);
 
 // The computations of the tables whose screens store derived slots (the other tables only show
 // sums). `array` is 0 for the current year, 1 for the previous year, -1 for both (the first

@@ -4,13 +4,8 @@
 
 namespace tlv {
 
-bool ENTRACAM() {
-    not_available();
-    return false;
-}
 void ENTRATLV() { not_available(); }
 void VISUATLV() { not_available(); }
 void VISUACUE() { not_available(); }
-void ENTRALIS(const std::string&) { not_available(); }
 
 }  // namespace tlv

@@ -4,7 +4,6 @@
 
 namespace tlv {
 
-void ENTRATLV() { not_available(); }
 void VISUATLV() { not_available(); }
 void VISUACUE() { not_available(); }
 

@@ -120,8 +120,9 @@ void SlotScreen::refresh(int array, int slot) {
 
 bool SlotScreen::confirm_field(const SlotCell& c) {
     if (c.valid && !c.valid()) return false;
+    refused_ = false;
     refresh(c.array, c.slot);
-    return true;
+    return !refused_;
 }
 
 Review SlotScreen::review(ReviewOptions options) {

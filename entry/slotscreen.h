@@ -10,7 +10,8 @@
 // The fields are named "<array name>[slot]" ("A_PROV1[12]"), so that the slot being confirmed is
 // known from the input engine. Every field's validation runs the cell's own check, then the
 // screen's computation (which may change any slot of the arrays, entered ones included), then
-// draws every cell that is not being edited again. In a display pass the fields are only shown.
+// draws every cell that is not being edited again; the computation may refuse the field. In a
+// display pass the fields are only shown.
 //
 // Saving is the caller's: review() says whether the screen was abandoned, accepted as shown or
 // accepted after an editable pass, and the arrays hold the values to store.
@@ -91,6 +92,10 @@ public:
     // slots that are also fields).
     bool redraw_fields = false;
 
+    // From the computation run by a field's confirmation: the field is refused and the cursor stays
+    // in it (showing the value the computation left in its slot).
+    void refuse() { refused_ = true; }
+
 protected:
     virtual void draw_cells(int array, int slot);
     const std::vector<SlotCell>& cells() const { return cells_; }
@@ -101,6 +106,7 @@ private:
 
     std::vector<SlotCell> cells_;
     std::vector<std::string> names_;
+    bool refused_ = false;
     Compute compute_;
     Extra extra_;
 };

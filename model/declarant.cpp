@@ -1,9 +1,12 @@
 #include "model/declarant.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "model/catalog.h"
 #include "runtime/format/format.h"
+#include "tax/deductions.h"
+#include "tax/liquidation.h"
 
 namespace tlv::model {
 
@@ -54,9 +57,6 @@ void load_declarant(table::Workspace& w, int n, Declarant& d) {
             dist[r]->assign(pe[r].begin() + PE_DIST_FIRST - 1, pe[r].begin() + PE_DIST_FIRST - 1 + PE_DISTRIBUTION);
         }
     }
-    // The base of the partners' list.
-    d.M_BASETRAN = read_amount_row(w, n, "A2").value(A2_PARTNERS_BASE);
-
     // The characteristics.
     d.M_REGTRIBU = "0";
     for (auto& f : d.M_REGDEDU) f = " ";
@@ -104,6 +104,9 @@ void load_declarant(table::Workspace& w, int n, Declarant& d) {
         if (s1 != 0 || s2 != 0 || s3 != 0) dedu[6] = "+";
     }
 
+    // The base the partners of a transparent entity share out: the tax base, as everywhere else.
+    d.M_BASETRAN = tax::partners_base(a6.value(A6_BASE), d.M_TIPOTRAN.empty() ? ' ' : d.M_TIPOTRAN[0]);
+
     // The percentages of the partners of a transparent entity.
     d.M_RESITRAN = 0, d.M_NORETRAN = 0, d.M_NOIDTRAN = 100;
     if (d.M_REGTRIBU == "3") {
@@ -123,22 +126,12 @@ void load_declarant(table::Workspace& w, int n, Declarant& d) {
         }
     }
 
-    // The deduction totals.
-    d.A_DEDUC.assign(33, 0.0);
-    if (std::any_of(dedu, dedu + 4, [](const std::string& f) { return f == "+"; })) {
-        auto& D = d.A_DEDUC;   // D[k - 1] is element k
-        D[0] = d1.value(1), D[1] = d1.sum(2, 8), D[2] = d1.sum(9, 34);
-        D[4] = d2.sum(63, 70), D[5] = d2.sum(1, 51), D[6] = d2.value(53);
-        double s8 = 0, s24 = 0;   // these two add the unrounded values
-        for (int i = 1; i <= 12; ++i) s8 += d3.raw(i);
-        for (int i = 14; i <= 27; ++i) s24 += d3.raw(i);
-        D[7] = r2(s8), D[23] = r2(s24);
-        D[9] = d4.value(24);
-        for (int i = 1; i <= 7; ++i) D[9 + i] = d4.value(i);
-        D[17] = d4.sum(8, 22);
-        D[27] = d7.sum(12, 18), D[31] = d7.sum(45, 48), D[32] = d7.value(44);
-        D[28] = d8.sum(15, 22), D[29] = d8.sum(23, 26), D[30] = d8.sum(13, 14);
-    }
+    // The deduction totals: from every deduction record the declarant has, whatever flags its lines
+    // raise (the totals must not depend on whether a deduction screen was saved in this run).
+    d.A_DEDUC.assign(DEDUC_SIZE, 0.0);
+    const std::pair<int, const AmountRow*> records[] = {{1, &d1}, {2, &d2}, {3, &d3}, {4, &d4}, {7, &d7}, {8, &d8}};
+    for (const auto& [type, row] : records)
+        if (row->found) tax::update_deduction_totals(type, row->values, d.A_DEDUC);
 
     w.select(kEmpre.alias);
 }

@@ -195,13 +195,18 @@ inline constexpr int D4_GROUP_APPLIED = 32;
 
 inline constexpr int D6_SLOTS = 40;
 inline constexpr int D6_FIRST_LINE = 15, D6_LAST_LINE = 19;   // line l: l, l + 5, l + 10
+inline constexpr int D6_FIRST_SINGLE = 30;                    // two single amounts, 30 and 31
 inline constexpr int D6_LAST_AMOUNT = 31;
+inline constexpr int D6_INVESTED_OF = 5, D6_INVESTED2_OF = 10;   // a line's two investments: l + 5, l + 10
 
 inline constexpr int D7_SLOTS = 60;
 inline constexpr int D7_PENDING_FIRST = 12, D7_PENDING_LAST = 18;
 inline constexpr int D7_BLOCK2_FIRST = 45, D7_BLOCK2_LAST = 48;
 inline constexpr int D7_SINGLE = 44;
 inline constexpr int D7_APPLIED_1 = 39, D7_APPLIED_2 = 55, D7_APPLIED_SINGLE = 56;
+// Each pending line of D7 and D8 beside its base amount and its percentage (picture "99.99").
+inline constexpr int D7_BASE_FIRST = 1, D7_RATE_FIRST = 23, D7_BLOCK_RATE = 30;        // lines 1-7
+inline constexpr int D7_BASE2_FIRST = 40, D7_RATE2_FIRST = 50, D7_BLOCK2_RATE = 54;    // lines 40-43
 
 inline constexpr int D8_SLOTS = 40;
 inline constexpr int D8_BLOCK1_FIRST = 15, D8_BLOCK1_LAST = 22;
@@ -209,6 +214,8 @@ inline constexpr int D8_BLOCK2_FIRST = 23, D8_BLOCK2_LAST = 26;
 inline constexpr int D8_SINGLES_FIRST = 13, D8_SINGLES_LAST = 14;
 inline constexpr int D8_APPLIED_1 = 39, D8_APPLIED_2 = 40, D8_APPLIED_SINGLES = 41;
 inline constexpr int D8_WRITTEN = 41;              // the liquidation writes one slot past the screen's 40
+inline constexpr int D8_BASE1_FIRST = 1, D8_RATE1_FIRST = 27;   // first block: lines 1-8
+inline constexpr int D8_BASE2_FIRST = 9, D8_RATE2_FIRST = 35;   // second block: lines 9-12
 
 // The balance sheet "B ": row 1 current-year assets, row 2 current-year equity and liabilities,
 // rows 3-4 the previous year; element 10 of equity and liabilities is the result of the year.
@@ -275,6 +282,14 @@ inline constexpr int CO_DECREASES = 24;
 inline constexpr int CO_HALF_REDUCTION = 25;
 inline constexpr int CO_ROW6_NET = 26;
 inline constexpr int CO_ROW7_NET = 27;
+
+// T2: transparency data (25 slots): two blocks of four amounts, each with its percentage, and two
+// further amounts.
+inline constexpr int T2_SLOTS = 25;
+inline constexpr int T2_PERCENT_1 = 1, T2_AMOUNT_1 = 9;    // rows 7-10: amounts 9-12, percentages 1-4
+inline constexpr int T2_PERCENT_2 = 5, T2_AMOUNT_2 = 13;   // rows 13-16: amounts 13-16, percentages 5-8
+inline constexpr int T2_BLOCK = 4;
+inline constexpr int T2_FOREIGN = 17, T2_PAYMENTS = 18;
 
 // TR: joint taxation (13 slots). Percentages are stored multiplied by 100.
 inline constexpr int TR_SLOTS = 13;

@@ -114,14 +114,12 @@ A6Figures compute_a6(Slots& a, A6Context& ctx, A6Field field) {
     if (!ctx.cooperative) {
         double& request = at(a, A6_OFFSET_REQUEST);
         const double pending = at(a, A6_PENDING);
-        if (field == A6Field::Offset) {
-            ctx.offset_typed = true;
-            if (request > pending) {
-                request = pending;
-                out.accepted = false;
-            }
-        }
+        if (field == A6Field::Offset) ctx.offset_typed = true;
         if (!ctx.offset_typed) request = pending;
+        if (request > pending) {   // also a request kept from an earlier run when less is pending now
+            request = pending;
+            if (field == A6Field::Offset) out.accepted = false;
+        }
         if (request < 0) request = 0;
         if (base > 0) {
             request = std::min(request, base);
@@ -166,6 +164,17 @@ A6Figures compute_a6(Slots& a, A6Context& ctx, A6Field field) {
     base = r2(base + sum_of(a, A6_LEVEL_ADDED) - sum_of(a, A6_LEVEL_REDUCED));
     at(a, A6_BASE) = base;
     return out;
+}
+
+void a6_marks_from_stored(const Slots& stored, A6Context& ctx) {
+    Slots defaults = stored;
+    fit(defaults, A6_SLOTS);
+    A6Context fresh = ctx;
+    fresh.coop_typed = fresh.offset_typed = false;
+    compute_a6(defaults, fresh, A6Field::None);
+    auto below_default = [&](int slot) { return r2(at(stored, slot)) < at(defaults, slot); };
+    if (ctx.cooperative && below_default(A6_COOP_REQUEST)) ctx.coop_typed = true;
+    if (!ctx.cooperative && below_default(A6_OFFSET_REQUEST)) ctx.offset_typed = true;
 }
 
 bool a6_raises_regdedu1(const Slots& a6) { return r2(at(a6, A6_BASE)) < 0; }

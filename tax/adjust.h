@@ -64,6 +64,11 @@ void load_a6(Slots& a6, const AdjustTotals& t, const Slots& d5, bool cooperative
 // The nine steps of A6 (the computation of F_AJUST_2), all recomputed on every call. `field` is the
 // field being validated.
 A6Figures compute_a6(Slots& a6, A6Context& ctx, A6Field field);
+// The marks of a record stored by an earlier run, before it is loaded: an offset request (slot 17)
+// or a cooperative reduction requested (slot 19) below what the computation would have given by
+// default from the data stored with it was the user's own amount, and stays the user's (within
+// its limits) in this run too.
+void a6_marks_from_stored(const Slots& stored, A6Context& ctx);
 
 // The flags raised when A6 is accepted: M_REGDEDU1 for a negative base; M_REGDEDU7 when the
 // levelling or capitalization reserves hold amounts.

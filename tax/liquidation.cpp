@@ -90,7 +90,15 @@ void load_l1(Slots& l1, bool existed, double base, const TaxRegime& r, const Slo
         at(l1, L1_OTHER_BASE) = r2(at(co, CO_OTHER_BASE));
         zero(l1, L1_RESIDENT, L1_UNIDENTIFIED);
         rate = r.tipocoop;
-        at(l1, L1_COOP_OFFSET_REQUEST) = at(l1, L1_COOP_PENDING) = r2(at(d5, D5_COOP_TOTAL));
+        {
+            // The request starts at everything pending, unless a stored record holds a smaller
+            // amount the user chose (offsetting is optional): that stays, up to what is pending now.
+            double& request = at(l1, L1_COOP_OFFSET_REQUEST);
+            const bool chosen = existed && request < at(l1, L1_COOP_PENDING);
+            const double pending = r2(at(d5, D5_COOP_TOTAL));
+            at(l1, L1_COOP_PENDING) = pending;
+            request = chosen ? std::min(std::max(request, 0.0), pending) : pending;
+        }
         break;
     default:
         // A stored rate of 0 (left by a run with no positive base) is no rate.

@@ -40,7 +40,9 @@ double partners_base(double a6_base, char tipotran);
 double partner_factor(const TaxRegime& r);
 
 // Step 1, rate and gross tax. Loading: slot 1 := the tax base; the rate and the regime's parts.
-// `existed` tells whether the L1 record existed; a stored rate of 0 counts as no rate.
+// `existed` tells whether the L1 record existed; a stored rate of 0 counts as no rate. A
+// cooperative's offset of negative tax amounts starts at everything pending, except that a smaller
+// amount stored by an earlier run (the user's choice) is kept, up to what is pending now.
 void load_l1(Slots& l1, bool existed, double base, const TaxRegime& r, const Slots& co, const Slots& d5);
 // The threshold of the two-bracket class "5": 300,000.00, prorated by days for a period shorter
 // than a year; 0 for the other classes.

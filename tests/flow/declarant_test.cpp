@@ -337,15 +337,16 @@ TEST(DeclarationMenu, OutputOptionsNeedAFinishedDeclaration) {
 
 TEST(DeclarationMenu, OptionsWithoutScreensYetSaySoAndChangeNothing) {
     Install in;
-    prepare(in, {{1, "UNO", "  "}});
+    // Finished return and accounts: the two output options open, and say so.
+    prepare(in, {{1, "UNO", "- ", "- ", "- "}});
     std::string keys = kPrepare + "1{Enter}";
-    const char* options[] = {"5"};
+    const char* options[] = {"8", "9"};
     for (const char* o : options) keys += std::string(o) + "{Dump}{Enter}";
     // Back to the main menu (declaration menu, number prompt).
     flow::Run r = in.run(keys + "--" + flow::kLeave);
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(r.screens.size(), 2u);
-    for (size_t i = 0; i < 1; ++i)
+    ASSERT_EQ(r.screens.size(), 3u);
+    for (size_t i = 0; i < 2; ++i)
         EXPECT_EQ(r.screens[i].at(23, 4, 44), "¡ OPCION NO DISPONIBLE EN ESTA VERSION ! ...") << i;
-    EXPECT_EQ(empre(in, 1).text.at("ESTADO"), "  ");
+    EXPECT_EQ(empre(in, 1).text.at("ESTADO"), "- ");
 }

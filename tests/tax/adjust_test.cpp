@@ -176,6 +176,47 @@ TEST(AdjustSixthScreen, APartialOffsetTypedByTheUserIsKept) {
     expect_slots(r.a6, {{17, 0}, {25, 0}}, "nothing");
 }
 
+// The next run of the sequence starts from the stored record: an amount the user chose stays the
+// user's, while an amount the computation chose follows the new data.
+TEST(AdjustSixthScreen, AmountsTheUserChoseStayTheirsInTheNextRun) {
+    struct Case {
+        const char* name;
+        bool coop;
+        double first_base, pending;
+        int slot;              // the request typed in the first run (0: none)
+        double typed;
+        double next_base, next_pending;
+        std::initializer_list<std::pair<int, double>> expected;   // after the next run
+    };
+    const Case cases[] = {
+        {"a partial offset is kept", false, 1000000, 500000, A6_OFFSET_REQUEST, 100000, 800000, 500000, {{17, 100000}, {25, 100000}}},
+        {"a partial offset is kept, not above what is pending now", false, 1000000, 500000, A6_OFFSET_REQUEST, 100000, 800000,
+         60000, {{17, 60000}, {25, 60000}}},
+        {"no offset chosen stays no offset", false, 1000000, 500000, A6_OFFSET_REQUEST, 0, 800000, 500000, {{17, 0}, {25, 0}}},
+        {"the default request follows what is pending", false, 1000000, 500000, 0, 0, 800000, 700000, {{17, 700000}, {25, 700000}}},
+        {"an offset limited by the base follows the base", false, 300000, 500000, 0, 0, 400000, 500000, {{17, 400000}, {25, 400000}}},
+        {"a cooperative's own reduction is kept", true, 80000, 0, A6_COOP_REQUEST, 10000, 100000, 0, {{19, 10000}, {27, 10000}}},
+        {"a cooperative's half follows the base", true, 80000, 0, 0, 0, 100000, 0, {{19, 50000}, {27, 50000}}},
+    };
+    for (const auto& c : cases) {
+        A6Run first = run_a6(c.first_base, record(A6_SLOTS), c.pending, c.coop);
+        if (c.slot) {
+            at(first.a6, c.slot) = c.typed;
+            compute_a6(first.a6, first.ctx, c.slot == A6_OFFSET_REQUEST ? A6Field::Offset : A6Field::Coop);
+        }
+        A6Context next;
+        next.cooperative = c.coop;
+        next.period = year2019();
+        a6_marks_from_stored(first.a6, next);
+        AdjustTotals t;
+        t.difer3 = c.next_base;
+        Slots a6 = first.a6;
+        load_a6(a6, t, record(D5_SLOTS, {{D5_BASES_TOTAL, c.next_pending}}), c.coop);
+        compute_a6(a6, next, A6Field::None);
+        expect_slots(a6, c.expected, c.name);
+    }
+}
+
 TEST(AdjustSixthScreen, AnOffsetAboveWhatIsPendingIsRefused) {
     A6Run r = run_a6(1000000, record(A6_SLOTS), 500000);
     at(r.a6, A6_OFFSET_REQUEST) = 600000;

@@ -159,6 +159,29 @@ TEST(LiquidationStep1, Cooperatives) {
     expect_slots(loss, {{8, -1500}, {12, 0}, {20, -1400}, {10, -1400}});
 }
 
+// The next run of the liquidation: the offset request of a cooperative follows what is pending,
+// unless the user chose a smaller amount in the stored record.
+TEST(LiquidationStep1, ACooperativesChosenOffsetStaysInTheNextRun) {
+    const Slots co = record(CO_SLOTS, {{CO_COOP_BASE, 60000}, {CO_OTHER_BASE, 40000}});
+    struct Case {
+        const char* name;
+        Slots stored;
+        bool existed;
+        double pending_now, request, offset;
+    };
+    const Case cases[] = {
+        {"a new record takes everything pending", record(L1_SLOTS), false, 5000, 5000, 5000},
+        {"the default follows what is pending now", record(L1_SLOTS, {{9, 3000}, {11, 3000}}), true, 5000, 5000, 5000},
+        {"a smaller amount chosen stays", record(L1_SLOTS, {{9, 1000}, {11, 3000}}), true, 5000, 1000, 1000},
+        {"no offset chosen stays none", record(L1_SLOTS, {{9, 0}, {11, 3000}}), true, 5000, 0, 0},
+        {"a chosen amount never above what is pending now", record(L1_SLOTS, {{9, 2000}, {11, 3000}}), true, 1500, 1500, 1500},
+    };
+    for (const auto& c : cases) {
+        Slots l1 = step1(cooperative(20), 100000, c.stored, c.existed, co, record(D5_SLOTS, {{D5_COOP_TOTAL, c.pending_now}}));
+        expect_slots(l1, {{9, c.request}, {11, c.pending_now}, {12, c.offset}}, c.name);
+    }
+}
+
 TEST(LiquidationStep1, TheBracketThreshold) {
     EXPECT_DOUBLE_EQ(bracket_threshold(regime('0', '5')), 300000);
     EXPECT_DOUBLE_EQ(bracket_threshold(regime('0', '5', half2019())), 148767.12);

@@ -39,6 +39,9 @@ struct ProgramVars {
     int M_ULTIMA_T = 0;
     std::string M_SALTO = " ";
     std::string MPASA = " ";
+    // Presentation kind of the digital deposit of the accounts: "1" on a storage medium, "2" by
+    // electronic submission (set by the accounts view menu; the deposit and the certificate read it).
+    std::string MDEPODIGI = "1";
 
     // ---- fixed tables
     std::vector<std::string> A_CARGO, A_REGIM, A_TRANS, A_COOPE, A_CODDIG;

@@ -14,8 +14,6 @@ bool ACABAR() {
     not_available();
     return false;
 }
-void VISUATLV() { not_available(); }
-void VISUACUE() { not_available(); }
 void ENTRALIS(const std::string&) { not_available(); }
 
 }  // namespace tlv

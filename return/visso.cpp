@@ -68,6 +68,7 @@ const std::string& Captions::current() const {
 
 const std::string& Captions::next() {
     ++at_;
+    note();
     return current();
 }
 
@@ -143,6 +144,7 @@ bool F_VISSO(int skip, int advance, int column, const pages::Value& value, int f
     if (skip > 0) {
         for (int i = 0; i < skip; ++i) o.captions.next();
         write_caption(o, row, o.captions.current(), from, length);
+        if (o.on_caption) o.on_caption(row, o.captions.consumed(), o.captions.current());
     } else {
         // A row of the screen without a caption starts blank.
         if (o.target == ViewTarget::Screen && advance > 0) console().clear_region(row, 1, row, pages::kCaptionWidth);

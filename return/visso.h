@@ -13,6 +13,8 @@
 // before the first line of its key and consumes one line per caption. Reading past the end of a
 // block gives blank captions.
 #pragma once
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,7 +32,10 @@ public:
     // The next line of the block (78 characters; blanks past its end).
     const std::string& next();
     // Moves over n lines (back when negative) without reading them.
-    void skip(int n) { at_ += n; }
+    void skip(int n) {
+        at_ += n;
+        note();
+    }
     // The line consumed last (blanks when none).
     const std::string& current() const;
     // Where the block stands, and going back there.
@@ -44,9 +49,25 @@ public:
     int consumed() const { return at_ + 1; }
     int size() const;
     // Forgets the blocks read (the table is read again at the next use).
-    void clear() { cache_.clear(); }
+    void clear() {
+        cache_.clear();
+        reached_.clear();
+    }
+    // The key of the current block; the furthest line of a block consumed since the last clear, and
+    // a block's length.
+    const std::string& key() const { return key_; }
+    int reached(const std::string& key) const {
+        auto it = reached_.find(key);
+        return it == reached_.end() ? 0 : it->second;
+    }
+    int size_of(const std::string& key) { return static_cast<int>(block(key).size()); }
 
 private:
+    void note() {
+        int& r = reached_[key_];
+        r = std::max(r, at_ + 1);
+    }
+    std::map<std::string, int> reached_;
     const std::vector<std::string>& block(const std::string& key);
     std::map<std::string, std::vector<std::string>> cache_;
     std::string key_;
@@ -62,6 +83,8 @@ struct ViewOutput {
     std::string page;         // the page key answered in the menu ("3": the accounts view's equity)
     bool ended = false;       // the user ended the page at a pause
     int forced_pauses = 0;    // screenfuls ended because the rows ran out (a page longer than a screen)
+    // Told of every caption written: its row, its line number in the block (1-based), its text.
+    std::function<void(int row, int line, const std::string& caption)> on_caption;
 };
 ViewOutput& view_output();
 

@@ -23,6 +23,18 @@ using pagelines::Builder;
 using pagelines::text_at;
 using Fields = std::vector<pages::Field>;
 
+// Texts joined with one blank, each without its surrounding blanks (empty ones left out).
+std::string joined(std::initializer_list<std::string> parts) {
+    std::string out;
+    for (const std::string& p : parts) {
+        const size_t a = p.find_first_not_of(' ');
+        if (a == std::string::npos) continue;
+        if (!out.empty()) out += ' ';
+        out += p.substr(a, p.find_last_not_of(' ') - a + 1);
+    }
+    return out;
+}
+
 model::DeclarantView declarant() { return model::DeclarantView(db(), static_cast<int>(prog().MNUMERO), prog().D); }
 
 // The pages of the accounts may also be printed from outside the view (the deposit documents):
@@ -233,8 +245,8 @@ bool F_VISCUM1() {
         o.MLIN += 3;
     const DeclarantView dv = declarant();
     const std::string activity = dv.texts("I2").empty() ? std::string() : dv.text(carac::I2).text("DESCRIPTION");
-    const std::string address = dv.empre("MUNIC") + " (" + dv.empre("CODIGPOS") + ") " + dv.empre("CODIGVIA") + " " +
-                                dv.empre("NOMBRVIA") + " " + dv.empre("NUMERVIA");
+    const std::string address = joined({dv.empre("MUNIC"), "(" + joined({dv.empre("CODIGPOS")}) + ")", dv.empre("CODIGVIA"),
+                                        dv.empre("NOMBRVIA"), dv.empre("NUMERVIA")});
     Builder b;
     b.line();
     b.line({text_at(49, DTOC(dv.empre_date("PERFIN")))});
@@ -284,7 +296,7 @@ bool VISCUI() {
     Builder b;
     b.line({text_at(kCompanyCol, dv.empre("NOMBRE"))});
     b.line({text_at(kCompanyCol, dv.empre("NIF"))});
-    b.line({text_at(kCompanyCol, dv.empre("CODIGVIA") + " " + dv.empre("NOMBRVIA") + " " + dv.empre("NUMERVIA"))});
+    b.line({text_at(kCompanyCol, joined({dv.empre("CODIGVIA"), dv.empre("NOMBRVIA"), dv.empre("NUMERVIA")}))});
     b.line({text_at(kCompanyCol, dv.empre("PROVI"))});
     b.line({text_at(kCompanyCol, dv.empre("TOMO"))});
     b.line({text_at(kCompanyCol, dv.empre("FOLIO"))});

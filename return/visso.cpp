@@ -225,6 +225,7 @@ bool view_begin(ViewTarget target, const std::string& print_file) {
     o.target = target;
     o.ended = false;
     o.forced_pauses = 0;
+    o.page.clear();
     o.captions.clear();
     o.MNOMBREVIS = name_line();
     g_pages = 0;

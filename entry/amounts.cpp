@@ -24,6 +24,12 @@ AmountRow computed(int row, int first, int last, const char* picture, int col_sh
     return r;
 }
 
+AmountRow shown(int row, int element) {
+    AmountRow r = entered(row, element, 0);
+    r.kind = AmountRow::Shown;
+    return r;
+}
+
 AmountRow in_year(AmountRow r, int year) {
     r.years = year;
     return r;
@@ -38,9 +44,13 @@ std::vector<SlotCell> two_year_cells(const std::vector<AmountRow>& rows) {
         for (int year = 1; year <= 2; ++year) {
             if ((r.years & year) == 0) continue;
             const int col = TwoYearScreen::kColumns[year - 1];
-            if (r.kind == AmountRow::Entered)
+            if (r.kind == AmountRow::Entered) {
                 cells.push_back(entered_cell(r.row, col, year - 1, r.first, r.group, r.picture));
-            else
+            } else if (r.kind == AmountRow::Shown) {
+                SlotCell c = shown_cell(r.row, col, year - 1, r.first, r.picture);
+                c.normal_colours = true;
+                cells.push_back(c);
+            } else
                 cells.push_back(sum_cell(r.row, col + r.col_shift, year - 1, r.first, r.last, r.picture));
         }
     return cells;

@@ -19,7 +19,7 @@
 namespace tlv {
 
 struct AmountRow {
-    enum Kind { Entered, Computed };
+    enum Kind { Entered, Computed, Shown };
     Kind kind = Entered;
     int row = 0;
     int first = 0;   // Entered: the element; Computed: the first element of the sum
@@ -33,6 +33,9 @@ struct AmountRow {
 // Table builders.
 AmountRow entered(int row, int element, int group = 1);
 AmountRow computed(int row, int first, int last, const char* picture = kAmountPicture, int col_shift = 0);
+// An element shown in the normal colours and never typed (the result of the year on the equity
+// screen).
+AmountRow shown(int row, int element);
 // The same row in one year only (1 current, 2 previous): no field, nothing drawn in the other.
 AmountRow in_year(AmountRow r, int year);
 

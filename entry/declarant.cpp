@@ -43,14 +43,15 @@ std::string F_RENTA() {
     table::Workspace& w = db();
     const std::string answer_on_entry = p.MOPCION;
     for (;;) {
-        f.set_confirm(false);
-        for (int k : {'+', '-', '.'}) c.set_hot_key(k, F_SETMENU);
-        AVISO();
-        message(cp("¿ EMPRESA ?       (.) Buscar / (-) Salir / ") + p.MMENSAJE);
-        F_GET(23, 17, bind_var("MNUMERO", p.MNUMERO), "999", {}, [&p] { return p.MNUMERO > 0 && p.MNUMERO < 999; });
-        f.read("F_RENTA");
-        for (int k : {'+', '-', '.'}) c.release_hot_key(k);
-        f.set_confirm(p.mem("MMEMCONFIR") == "+");
+        {
+            ConfirmScope one_key(false);
+            HotKeyScope keys({'+', '-', '.'}, F_SETMENU);
+            AVISO();
+            message(cp("¿ EMPRESA ?       (.) Buscar / (-) Salir / ") + p.MMENSAJE);
+            F_GET(23, 17, bind_var("MNUMERO", p.MNUMERO), "999", {},
+                  [&p] { return p.MNUMERO > 0 && p.MNUMERO < 999; });
+            f.read("F_RENTA");
+        }
         if (!p.A_VENTANA.empty()) F_CIERCUAD();   // the search window of the previous search
         blank_message_line();
 
@@ -105,10 +106,11 @@ bool F_LOCA(const std::string& word) {
     c.write_at(12, 36, cp("Número Nombre "));
     std::string search(35, ' ');
     p.M_ULTIMA_T = 0;
-    c.set_hot_key(key::kEsc, F_SETVALID);
-    F_GET(13, 43, bind_var("MBUSCA", search), std::string(35, '!'));
-    f.read("F_LOCA");
-    c.release_hot_key(key::kEsc);
+    {
+        HotKeyScope esc({key::kEsc}, F_SETVALID);
+        F_GET(13, 43, bind_var("MBUSCA", search), std::string(35, '!'));
+        f.read("F_LOCA");
+    }
     if (p.M_ULTIMA_T == key::kEsc) {
         F_CIERCUAD();
         return true;
@@ -147,10 +149,11 @@ bool F_LOCA(const std::string& word) {
             AVISO();
             c.write_at(21, 43, cp("¿ CONTINUAR ? [ ]  [-] Salir"));
             std::string answer = " ";
-            f.set_confirm(false);
-            F_GET(21, 58, bind_var("MCONTINUA", answer), "#", {}, [&answer] { return F_MENU(answer, " -"); });
-            f.read("F_LOCA");
-            f.set_confirm(p.mem("MMEMCONFIR") == "+");
+            {
+                ConfirmScope one_key(false);
+                F_GET(21, 58, bind_var("MCONTINUA", answer), "#", {}, [&answer] { return F_MENU(answer, " -"); });
+                f.read("F_LOCA");
+            }
             blank_rows(21, 21);
             if (answer == "-") break;
             listed = 0;
@@ -184,14 +187,13 @@ bool allocate_declarant_number() {
     std::string error;
     for (;;) {
         double number = 0;
-        c.set_hot_key('+', F_SETMENU);
-        c.set_hot_key('-', F_SETMENU);
-        AVISO();
-        message(cp("Alta Número      (-) Salir / (+) Correlativo") + error);
-        F_GET(23, 17, bind_var("MNUMALTA", number), "999", {}, [&number] { return number > 0 && number < 999; });
-        f.read("F_DATOS1");
-        c.release_hot_key('+');
-        c.release_hot_key('-');
+        {
+            HotKeyScope keys({'+', '-'}, F_SETMENU);
+            AVISO();
+            message(cp("Alta Número      (-) Salir / (+) Correlativo") + error);
+            F_GET(23, 17, bind_var("MNUMALTA", number), "999", {}, [&number] { return number > 0 && number < 999; });
+            f.read("F_DATOS1");
+        }
         if (number == -1) {
             c.clear_region(1, 1, 1, 78);
             return false;

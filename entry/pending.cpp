@@ -4,16 +4,11 @@
 
 namespace tlv {
 
-bool ENTRACAM() {
-    not_available();
-    return false;
-}
 void ENTRATLV() { not_available(); }
 void ENTRACUE() { not_available(); }
 bool ACABAR() {
     not_available();
     return false;
 }
-void ENTRALIS(const std::string&) { not_available(); }
 
 }  // namespace tlv

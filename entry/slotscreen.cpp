@@ -99,9 +99,12 @@ void SlotScreen::draw(const SlotCell& c, bool title_colours) {
 }
 
 void SlotScreen::draw_cells(int array, int slot) {
+    colour_normal();
+    for (const SlotCell& c : cells_)
+        if (c.kind != SlotCell::Entered && c.normal_colours) draw(c, true);
     colour_frame();
     for (const SlotCell& c : cells_)
-        if (c.kind != SlotCell::Entered) draw(c, true);
+        if (c.kind != SlotCell::Entered && !c.normal_colours) draw(c, true);
     if (extra_) extra_(*this, array, slot);
     colour_normal();
     if (!redraw_fields) return;

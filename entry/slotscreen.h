@@ -41,6 +41,7 @@ struct SlotCell {
     Condition when;    // Entered: pre-condition of the field (none: always entered)
     Condition valid;   // Entered: the cell's own check, before the screen's computation
     std::function<double(const SlotScreen&)> value;   // Value: the figure
+    bool normal_colours = false;   // Shown, Sum, Value: drawn in the normal colours, not the title's
 };
 
 // Table builders.

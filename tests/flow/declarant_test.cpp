@@ -344,15 +344,13 @@ TEST(DeclarationMenu, OptionsWithoutScreensYetSaySoAndChangeNothing) {
     Install in;
     prepare(in, {{1, "UNO", "  "}});
     std::string keys = kPrepare + "1{Enter}";
-    const char* options[] = {"4", "5", "6", "7"};
+    const char* options[] = {"5", "6", "7"};
     for (const char* o : options) keys += std::string(o) + "{Dump}{Enter}";
-    // Back to the main menu (declaration menu, number prompt); the listings menu, each listing.
-    keys += "--2";
-    for (const char* o : {"1", "2", "3", "4"}) keys += std::string(o) + "{Dump}{Enter}";
-    flow::Run r = in.run(keys + "-" + flow::kLeave);
+    // Back to the main menu (declaration menu, number prompt).
+    flow::Run r = in.run(keys + "--" + flow::kLeave);
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(r.screens.size(), 9u);
-    for (size_t i = 0; i < 8; ++i)
+    ASSERT_EQ(r.screens.size(), 4u);
+    for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(r.screens[i].at(23, 4, 44), "¡ OPCION NO DISPONIBLE EN ESTA VERSION ! ...") << i;
     EXPECT_EQ(empre(in, 1).text.at("ESTADO"), "  ");
 }

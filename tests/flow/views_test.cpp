@@ -152,7 +152,7 @@ TEST(ReturnViewFlow, OnThePrinterThePageLengthCommandThenEverySheetEjected) {
     EXPECT_EQ(count(out.substr(at, end - at), "\r\n"), 80);
 }
 
-TEST(AccountsViewFlow, TheMenuOffersWhatExistsAndPrintsEveryPageButTheDeposit) {
+TEST(AccountsViewFlow, TheMenuOffersWhatExistsPrintsEveryPageButTheDepositAndLeadsToTheDeposit) {
     Install in;
     ASSERT_EQ(in.run(std::string(flow::kToMenu) + flow::kLeave).status, 0);
     add_finished_declarant(in);
@@ -160,7 +160,8 @@ TEST(AccountsViewFlow, TheMenuOffersWhatExistsAndPrintsEveryPageButTheDeposit) {
                              "I{Dump}" +          // no management report: refused
                              "{Home}R{Dump}{Enter}" +   // the officers
                              "+0{Dump}1" +        // all pages, asked for the presentation first
-                             "-" + "9S{Dump}{Enter}" +   // the deposit is not in this version
+                             "-" + "9S{Dump}" +   // the deposit on a storage medium
+                             "--" +               // not continued, not marked
                              "--" + flow::kLeave;
     const flow::Run r = in.run(keys);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -192,5 +193,6 @@ TEST(AccountsViewFlow, TheMenuOffersWhatExistsAndPrintsEveryPageButTheDeposit) {
     }
     EXPECT_EQ(file.find("PAGINA I"), std::string::npos);
     EXPECT_EQ(file.find("PAGINA S"), std::string::npos);
-    EXPECT_EQ(r.screens[4].at(23, 4, 40), "¡ OPCION NO DISPONIBLE EN ESTA VERSION !");
+    EXPECT_NE(r.screens[4].row(3).find(" 1.9.S.- DEPOSITO DIGITAL: SOPORTE "), std::string::npos) << r.screens[4].row(3);
+    EXPECT_EQ(r.screens[4].at(23, 4, 13), "¿ CONTINUAR ?");
 }

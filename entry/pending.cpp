@@ -9,7 +9,5 @@ bool ACABAR() {
     not_available();
     return false;
 }
-void VISUATLV() { not_available(); }
-void VISUACUE() { not_available(); }
 
 }  // namespace tlv

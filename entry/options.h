@@ -1,6 +1,5 @@
 // The routines the menus reach: the declaration menu's options 4 to 9 and the listings of the
-// main menu. Each lives with its own screens; an option whose screens this version does not have
-// yet is defined in entry/pending.cpp and says so on the message line.
+// main menu. Each lives with its own screens.
 #pragma once
 #include <string>
 

@@ -238,6 +238,14 @@ inline constexpr int PE_PROFIT = 50, PE_DISTRIBUTION = 13, PE_DIST_FIRST = 51;
 inline constexpr int A2_PARTNERS_BASE = 29;
 // "M1"-"M6": the notes tables, 40 slots per row (current year, previous year).
 inline constexpr int M_NOTES = 40;
+// M1, finance leases (current year only): the instalments paid, derived and stored as those of
+// earlier years plus those of the year.
+inline constexpr int M1_LEASE_PAID = 35, M1_LEASE_PAID_BEFORE = 36, M1_LEASE_PAID_YEAR = 37;
+// M2, impairment movements: two blocks of eleven slots from M2_IMPAIRMENT (19, then 30). In a
+// block starting at slot f, slot f + 5 (24, 35) is derived and stored from slots f to f + 4, and
+// slot f + 10 (29, 40) from slots f + 5 to f + 9.
+inline constexpr int M2_IMPAIRMENT = 19, M2_IMPAIRMENT_BLOCK = 11;
+inline constexpr int M2_IMPAIRMENT_SUBTOTAL_OF = 5, M2_IMPAIRMENT_TOTAL_OF = 10;
 
 // A_DEDUC: the deduction totals (33 elements).
 inline constexpr int DEDUC_SIZE = 33;

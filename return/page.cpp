@@ -174,45 +174,139 @@ int record_width(const std::vector<Field>& page) {
     return w;
 }
 
+Value device_value(const Field& f) {
+    const Value v = f.source ? f.source() : Value{};
+    switch (f.kind) {
+        case Kind::Amount: {
+            const double x = r2(as_number(v));
+            if (x != 0) return x;
+            if (f.shows_zero) return std::string(12, ' ') + "0";
+            return Value{};
+        }
+        case Kind::Number: {
+            const double x = as_number(v);
+            if (x == 0) return Value{};
+            return f.picture ? TRANSFORM(x, f.picture) : STR(x, f.width);
+        }
+        case Kind::Text: {
+            const std::string t = as_text(v);
+            if (EMPTY(t)) return Value{};
+            return t;
+        }
+        case Kind::Date: {
+            if (const Date* d = std::get_if<Date>(&v); d && !d->empty()) return DTOC(*d);
+            return Value{};
+        }
+        case Kind::Constant: return f.constant;
+        case Kind::Indicator:
+        case Kind::ZeroPadded: {
+            const std::string t = as_text(v);
+            if (EMPTY(t)) return Value{};
+            return t;
+        }
+        case Kind::Zeros:
+        case Kind::Blanks: break;
+    }
+    return Value{};
+}
+
+std::string device_text(const Value& v) {
+    if (const double* d = std::get_if<double>(&v)) return *d != 0 ? page_amount(*d) : std::string();
+    if (const std::string* s = std::get_if<std::string>(&v)) return EMPTY(*s) ? std::string() : *s;
+    return std::string();
+}
+
+int device_column(const Value& v, int col, bool file) {
+    return file && std::holds_alternative<double>(v) && col > kFileAmountColumn ? kFileAmountColumn : col;
+}
+
 void write_device(const std::vector<Field>& page, int row0, const std::function<std::string(const std::string&)>& filter) {
     for (const Field& f : page) {
         if (f.row < 0) continue;
-        const Value v = f.source ? f.source() : Value{};
-        std::string out;
-        switch (f.kind) {
-            case Kind::Amount: {
-                const double x = r2(as_number(v));
-                if (x != 0) out = page_amount(x);
-                break;
-            }
-            case Kind::Number: {
-                const double x = as_number(v);
-                if (x != 0) out = f.picture ? TRANSFORM(x, f.picture) : STR(x, f.width);
-                break;
-            }
-            case Kind::Text: {
-                const std::string t = as_text(v);
-                if (!EMPTY(t)) out = filter ? filter(t) : t;
-                break;
-            }
-            case Kind::Date: {
-                if (const Date* d = std::get_if<Date>(&v); d && !d->empty()) out = DTOC(*d);
-                break;
-            }
-            case Kind::Constant: out = f.constant; break;
-            case Kind::Indicator:
-            case Kind::ZeroPadded: {
-                const std::string t = as_text(v);
-                if (!EMPTY(t)) out = t;
-                break;
-            }
-            case Kind::Zeros:
-            case Kind::Blanks: break;
-        }
+        const Value v = device_value(f);
+        std::string out = device_text(v);
         if (out.empty()) continue;
+        if (f.kind == Kind::Text && filter) out = filter(out);
         DEVPOS(row0 + f.row, f.col);
         DEVOUT(out);
     }
 }
+
+namespace {
+
+struct Figure {
+    int col;
+    Value value;
+    int width;
+};
+
+void write_line(const Line& l, LineOutput& out) {
+    std::vector<Figure> figures;
+    for (const Field& f : l.fields) {
+        Value v = device_value(f);
+        const std::string t = device_text(v);
+        if (t.empty()) continue;
+        figures.push_back({device_column(v, f.col, out.file()), std::move(v), static_cast<int>(t.size())});
+    }
+    bool first = true;
+    auto put = [&](int col, const Value& v, int from, int length) {
+        out.put(first ? l.labels : 0, first ? l.advance : 0, col, v, from, length);
+        first = false;
+    };
+    if (!out.file() || l.labels == 0) {
+        if (figures.empty()) put(0, Value{}, 0, 0);
+        for (const Figure& f : figures) put(f.col, f.value, 0, 0);
+        return;
+    }
+    // A print file: the caption in the parts between the figures, left to right.
+    std::stable_sort(figures.begin(), figures.end(), [](const Figure& a, const Figure& b) { return a.col < b.col; });
+    int next = 1;
+    for (const Figure& f : figures) {
+        put(f.col, f.value, next, f.col - next);
+        next = std::max(next, f.col + f.width);
+    }
+    if (first || next <= kCaptionWidth) put(0, Value{}, next, kCaptionWidth + 1 - next);
+}
+
+}  // namespace
+
+bool write_lines(const DevicePage& page, LineOutput& out) {
+    bool written = false;   // lines written since the last pause
+    for (const Block& b : page) {
+        if (b.shown && !b.shown()) {
+            int labels = 0, rows = 0;
+            bool pause = false;
+            for (const Line& l : b.lines) {
+                labels += l.labels;
+                rows += l.advance;
+                pause = pause || l.pause;
+            }
+            out.pass(labels, b.keep_place ? rows : 0);
+            if (pause && written) {
+                if (out.pause()) return false;
+                written = false;
+            }
+            continue;
+        }
+        for (const Line& l : b.lines) {
+            write_line(l, out);
+            written = true;
+            if (l.pause) {
+                if (out.pause()) return false;
+                written = false;
+            }
+        }
+    }
+    if (written && out.pause()) return false;
+    return true;
+}
+
+Field amount_at(int col, double v) { return amount(0, [v] { return Value{v}; }, 0, col); }
+Field total_at(int col, double v) {
+    Field f = amount_at(col, v);
+    f.shows_zero = true;
+    return f;
+}
+Field text_at(int col, std::string s) { return text(0, [s = std::move(s)] { return Value{s}; }, 0, col); }
 
 }  // namespace tlv::pages

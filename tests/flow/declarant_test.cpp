@@ -299,17 +299,19 @@ TEST(DeclarationMenu, OutputOptionsNeedAFinishedDeclaration) {
     struct Case {
         Decl decl;
         const char* option;
-        const char* notice;   // the option let through says this version has no screens for it yet
+        const char* notice;   // the refusal; none when the option opens its view
+        const char* title;    // the view's title when it opens
     };
-    const char* const kLetThrough = "¡ OPCION NO DISPONIBLE EN ESTA VERSION ! ... ";
+    const char* const kReturnView = " 1.8.- I.SOCIEDADES VISUALIZAR POR PANTALLA ";
+    const char* const kAccountsView = " 1.9.- CUENTAS VISUALIZAR POR PANTALLA ";
     const std::vector<Case> cases = {
-        {{1, "UNO", "  "}, "8", "¡ IMPUESTO DE SOCIEDADES INACABADO ! ... "},
-        {{2, "DOS", "L "}, "8", "¡ IMPUESTO DE SOCIEDADES INACABADO ! ... "},
-        {{3, "TRES", "- "}, "8", kLetThrough},
-        {{4, "CUATRO", "+ "}, "8", kLetThrough},
-        {{5, "CINCO", "  ", "- ", "  "}, "9", "¡ CUENTAS ANUALES INACABADAS ! ... "},
-        {{6, "SEIS", "  ", "  ", "- "}, "9", "¡ CUENTAS ANUALES INACABADAS ! ... "},
-        {{7, "SIETE", "  ", "- ", "+ "}, "9", kLetThrough},
+        {{1, "UNO", "  "}, "8", "¡ IMPUESTO DE SOCIEDADES INACABADO ! ... ", nullptr},
+        {{2, "DOS", "L "}, "8", "¡ IMPUESTO DE SOCIEDADES INACABADO ! ... ", nullptr},
+        {{3, "TRES", "- "}, "8", nullptr, kReturnView},
+        {{4, "CUATRO", "+ "}, "8", nullptr, kReturnView},
+        {{5, "CINCO", "  ", "- ", "  "}, "9", "¡ CUENTAS ANUALES INACABADAS ! ... ", nullptr},
+        {{6, "SEIS", "  ", "  ", "- "}, "9", "¡ CUENTAS ANUALES INACABADAS ! ... ", nullptr},
+        {{7, "SIETE", "  ", "- ", "+ "}, "9", nullptr, kAccountsView},
     };
     Install in;
     std::vector<Decl> ds;
@@ -318,7 +320,7 @@ TEST(DeclarationMenu, OutputOptionsNeedAFinishedDeclaration) {
     std::string keys = kPrepare;
     for (const auto& c : cases) {
         keys += std::to_string(c.decl.numero) + "{Enter}" + c.option + "{Dump}";
-        if (c.notice) keys += "{Enter}";
+        keys += c.notice ? "{Enter}" : "-";   // the key after the refusal, or leaving the view
         keys += "-";
     }
     flow::Run r = in.run(keys + "-" + flow::kLeave);
@@ -326,26 +328,15 @@ TEST(DeclarationMenu, OutputOptionsNeedAFinishedDeclaration) {
     ASSERT_EQ(r.screens.size(), cases.size() + 1);
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        const std::string expected = c.notice ? c.notice : "¿ OPCION ?   [ ]  [-] Salir";
+        const std::string expected = c.notice ? c.notice : "¿ PAGINA ?";
         size_t chars = 0;
         for (unsigned char ch : expected) chars += (ch & 0xC0) != 0x80;
         EXPECT_EQ(r.screens[i].at(23, 4, static_cast<int>(chars)), expected) << c.decl.nombre;
-        EXPECT_EQ(r.screens[i].at(3, 25, 28), " 1.- PREPARAR DECLARACIONES ") << c.decl.nombre;
+        if (c.title)
+            EXPECT_NE(r.screens[i].row(3).find(c.title), std::string::npos) << c.decl.nombre;
+        else
+            EXPECT_EQ(r.screens[i].at(3, 25, 28), " 1.- PREPARAR DECLARACIONES ") << c.decl.nombre;
         EXPECT_EQ(empre(in, c.decl.numero).text.at("CARACTER"), "  ") << c.decl.nombre;   // freed on leaving
     }
 }
 
-TEST(DeclarationMenu, OptionsWithoutScreensYetSaySoAndChangeNothing) {
-    Install in;
-    prepare(in, {{1, "UNO", "  "}});
-    std::string keys = kPrepare + "1{Enter}";
-    const char* options[] = {"6", "7"};
-    for (const char* o : options) keys += std::string(o) + "{Dump}{Enter}";
-    // Back to the main menu (declaration menu, number prompt).
-    flow::Run r = in.run(keys + "--" + flow::kLeave);
-    ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(r.screens.size(), 3u);
-    for (size_t i = 0; i < 2; ++i)
-        EXPECT_EQ(r.screens[i].at(23, 4, 44), "¡ OPCION NO DISPONIBLE EN ESTA VERSION ! ...") << i;
-    EXPECT_EQ(empre(in, 1).text.at("ESTADO"), "  ");
-}

@@ -101,3 +101,106 @@ TEST(PageDevice, OnlyPlacedFieldsWithSomethingToShowAreWritten) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- device pages, line by line
+
+namespace {
+
+// Records what the walker asks of the output primitive.
+struct Recorder : LineOutput {
+    bool in_file = false;
+    int end_at_pause = -1;   // the pause (0-based) at which the user ends the page
+    std::vector<std::string> calls;
+    int pauses = 0;
+    void put(int labels, int advance, int col, const Value& v, int from, int length) override {
+        std::string s = "put " + std::to_string(labels) + " " + std::to_string(advance) + " " + std::to_string(col) + " [" +
+                         device_text(v) + "]";
+        if (from > 0) s += " part " + std::to_string(from) + "+" + std::to_string(length);
+        calls.push_back(s);
+    }
+    bool pause() override {
+        calls.push_back("pause");
+        return pauses++ == end_at_pause;
+    }
+    void pass(int labels, int rows) override { calls.push_back("pass " + std::to_string(labels) + " " + std::to_string(rows)); }
+    bool file() const override { return in_file; }
+};
+
+Line line_of(std::vector<Field> f, bool pause = false, int labels = 1) {
+    Line l;
+    l.fields = std::move(f);
+    l.pause = pause;
+    l.labels = labels;
+    return l;
+}
+
+}  // namespace
+
+TEST(PageLines, EachLineTakesItsCaptionsAndWritesOnlyTheFiguresThatShow) {
+    Recorder r;
+    const DevicePage page = {Block{{line_of({amount_at(53, 1234.5), amount_at(66, 0.0), text_at(10, "   ")}),
+                                    line_of({total_at(66, 0.0)}, true, 3), line_of({})},
+                                   {},
+                                   true}};
+    EXPECT_TRUE(write_lines(page, r));
+    const std::vector<std::string> expected = {
+        "put 1 1 53 [     1,234.50]",   // the zero amount and the blank text write nothing
+        "put 3 1 66 [            0]",   // a total shows its zero; two captions passed over with it
+        "pause",
+        "put 1 1 0 []",                 // a caption alone
+        "pause",                        // the page ends with its last screenful
+    };
+    EXPECT_EQ(r.calls, expected);
+}
+
+TEST(PageLines, ABlockPassedOverKeepsItsPlaceOnPaperOnlyWhenItIsPartOfTheForm) {
+    Recorder r;
+    const DevicePage page = {
+        Block{{line_of({text_at(2, "A")})}, {}, true},
+        Block{{line_of({}), line_of({}, false, 2), line_of({}, true)}, [] { return false; }, true},    // missing data
+        Block{{line_of({})}, [] { return false; }, false},                                             // another wording
+        Block{{line_of({text_at(2, "B")}, true)}, {}, true},
+    };
+    EXPECT_TRUE(write_lines(page, r));
+    const std::vector<std::string> expected = {
+        "put 1 1 2 [A]",
+        "pass 4 3",   // four captions consumed, three rows left blank on paper
+        "pause",      // its pause still ends the screenful written before it
+        "pass 1 0",
+        "put 1 1 2 [B]",
+        "pause",
+    };
+    EXPECT_EQ(r.calls, expected);
+}
+
+TEST(PageLines, AScreenfulIsNeverEndedTwiceAndTheUserEndsThePageAtAPause) {
+    Recorder quiet;
+    const DevicePage skipped_first = {Block{{line_of({}, true)}, [] { return false; }, true}, Block{{line_of({})}, {}, true}};
+    EXPECT_TRUE(write_lines(skipped_first, quiet));
+    EXPECT_EQ(quiet.calls, (std::vector<std::string>{"pass 1 1", "put 1 1 0 []", "pause"}));   // no empty screenful
+
+    Recorder ending;
+    ending.end_at_pause = 0;
+    const DevicePage two = {Block{{line_of({}, true), line_of({}, true)}, {}, true}};
+    EXPECT_FALSE(write_lines(two, ending));
+    EXPECT_EQ(ending.calls, (std::vector<std::string>{"put 1 1 0 []", "pause"}));
+}
+
+TEST(PageLines, InAPrintFileTheCaptionIsWrittenInThePartsBetweenTheFigures) {
+    Recorder r;
+    r.in_file = true;
+    const DevicePage page = {Block{{line_of({amount_at(69, 5.0), text_at(2, "AB"), amount_at(53, 0.0), amount_at(30, 7.0)}),
+                                    line_of({})},
+                                   {},
+                                   true}};
+    EXPECT_TRUE(write_lines(page, r));
+    const std::vector<std::string> expected = {
+        "put 1 1 2 [AB] part 1+1",              // the caption before the first figure
+        "put 0 0 30 [         7.00] part 4+26", // between "AB" and the amount at 30
+        "put 0 0 66 [         5.00] part 43+23",// an amount beyond column 66 is written at 66 (and the
+                                                // caption has nothing left after it)
+        "put 1 1 0 [] part 1+78",               // a caption alone, whole
+        "pause",
+    };
+    EXPECT_EQ(r.calls, expected);
+}

@@ -32,6 +32,8 @@ void notice(std::string_view text) {
     console().inkey(0);
 }
 
+void not_available() { notice(cp("¡ OPCION NO DISPONIBLE EN ESTA VERSION ! ... ")); }
+
 bool F_CENTRA(int row, int left, int right, std::string_view text) {
     int col = static_cast<int>(std::floor((left + right - static_cast<int>(text.size())) / 2.0));
     colour_frame();
@@ -71,14 +73,13 @@ namespace {
 bool one_key_question(std::string_view prompt, int answer_col, std::string_view allowed) {
     Program& p = prog();
     FormEngine& f = form();
-    f.set_confirm(false);
+    ConfirmScope one_key(false);
     AVISO();
     p.MOPCION = " ";
     message(prompt);
     std::string list(allowed);
     f.declare_at(23, answer_col, bind_var("MOPCION", p.MOPCION), "#", [&p, list] { return F_MENU(p.MOPCION, list); });
     f.read();
-    f.set_confirm(p.mem("MMEMCONFIR") == "+");
     return p.MOPCION != "-";
 }
 
@@ -89,6 +90,13 @@ bool F_OPCION(std::string_view allowed) {
 }
 
 bool F_CORRECTO(std::string_view allowed) {
+    // Esc answers "-": the changes are discarded, as with "-".
+    HotKeyScope esc;
+    if (allowed.find('-') != std::string_view::npos)
+        esc.set(key::kEsc, [](const std::string&, int, const std::string&) {
+            form().set_editing_value(std::string("-"));
+            form().discard();
+        });
     return one_key_question(cp("¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios"), 19, allowed);
 }
 

@@ -28,6 +28,8 @@ void blank_message_line();
 void message(std::string_view cp850);
 // A failure notice: warning sound, the text on the message line, wait for a key.
 void notice(std::string_view cp850);
+// The notice of an option whose screens this version does not have yet; nothing changes.
+void not_available();
 
 bool F_CENTRA(int row, int left, int right, std::string_view cp850);
 bool F_ABRECUAD(int top, int left, int bottom, int right, std::string_view title);

@@ -108,4 +108,16 @@ bool F_TITULO(std::string_view code) {
     return true;
 }
 
+std::string current_table_file() {
+    const int area = db().selected();
+    for (const auto& t : model::kTables)
+        if (t.area == area) return t.file;
+    return db().cur().alias();
+}
+
+bool report_write(bool ok) {
+    if (!ok) notice(cp("¡ ERROR AL GRABAR ") + current_table_file() + cp(" ! LOS DATOS NO SE HAN GUARDADO ... "));
+    return ok;
+}
+
 }  // namespace tlv

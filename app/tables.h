@@ -20,4 +20,10 @@ void set_deleted_hidden(bool hidden);
 // "NO" the block that follows the last one drawn.
 bool F_TITULO(std::string_view code);
 
+// After a write of the tables: when it failed (a refused lock, a full disk, an I/O error), tells
+// the user on the message line which table could not be written and waits for a key. Returns `ok`.
+bool report_write(bool ok);
+// The DOS name of the table in the workspace's current area ("TLVDATOS.DBF").
+std::string current_table_file();
+
 }  // namespace tlv

@@ -8,6 +8,7 @@
 #include "app/dialogs.h"
 #include "app/settings.h"
 #include "app/tables.h"
+#include "entry/options.h"
 #include "entry/declarations.h"
 #include "runtime/console/console.h"
 #include "runtime/device/device.h"
@@ -108,7 +109,6 @@ void leave_screen_colours() {
 bool leave_dialog(Program& p) {
     Console& c = console();
     FormEngine& f = form();
-    f.set_confirm(false);
     TITULTLV();
     draw_frames(true);
     leave_screen_colours();
@@ -116,9 +116,11 @@ bool leave_dialog(Program& p) {
     AVISO();
     p.MOPCION = " ";
     message(cp("¿ SEGURO ?    [ ]  [+] Sí / [-] Volver al Menú"));
-    f.declare_at(23, 19, bind_var("MOPCION", p.MOPCION), "#", [&p] { return F_MENU(p.MOPCION, "+-"); });
-    f.read("TLV");
-    f.set_confirm(p.mem("MMEMCONFIR") == "+");
+    {
+        ConfirmScope one_key(false);
+        f.declare_at(23, 19, bind_var("MOPCION", p.MOPCION), "#", [&p] { return F_MENU(p.MOPCION, "+-"); });
+        f.read("TLV");
+    }
     if (p.MOPCION != "+") return false;
     AVISO();
     message(cp("Salida de TALVERO-19. Gracias por su utilización"));
@@ -139,7 +141,7 @@ void listings_menu(Program& p) {
         c.write_at(14, 17, "[4] Total de Declarantes");
         if (!F_OPCION("1234-")) return;
         restore_menu_background();
-        // The listings themselves arrive with their own screens.
+        ENTRALIS(p.MOPCION);
     }
 }
 
@@ -165,40 +167,40 @@ bool STARTUP(bool interactive) {
     Console& c = console();
     FormEngine& f = form();
 
-    // 1-3. Run-time behaviour.
+    // Run-time behaviour: no Esc in reads, the date format, every program-wide variable anew.
     f.set_escape(false);
     SET_DATE_FORMAT("dd-mm-yy");
     SET_EPOCH(1930);
     close_tables();
-    p = Program();
+    p.reset();
     f.discard();
     set_deleted_hidden(true);
     SET_DECIMALS(2);
-    // 4.
+    // A clear screen.
     c.clear_screen();
     c.set_pos(0, 0);
-    // 5-8. Settings.
+    // The settings: defaults, the settings file (or the previous year's), the corrections.
     settings_defaults(p.MMEM);
     std::string failed;
     if (!read_settings(p, failed)) return startup_failure(cp("ERROR: No se puede abrir el fichero ") + failed, interactive);
     settings_corrections(p.MMEM);
-    // 9.
+    // Confirmation of input as the settings say.
     f.set_confirm(p.mem("MMEMCONFIR") == "+");
-    // 10.
+    // Colours only on a colour terminal.
     if (!c.is_colour()) p.MMEM.set_text("MMEMCOLOR", "-");
     c.set_colour(colour_mode() ? kColourNormal : "");
-    // 11.
+    // The dialogs' state.
     p.MOPCION = " ";
     p.A_VENTANA.clear(), p.A_MARCO.clear();
     p.MMARCO = cp("╔═╗║╝═╚║");
     p.MBORRAR = std::string(9, ' ');
-    // 12.
+    // The title screen.
     TITULTLV();
     if (colour_mode()) c.set_colour(kColourNormal);
     message("PROCESANDO . . .");
-    // 13. Tables.
+    // The four tables.
     if (!open_tables(failed)) return startup_failure(cp("ERROR: No se puede abrir el fichero ") + failed, interactive);
-    // 14. Program-wide variables.
+    // The program-wide variables of a run.
     p.MMENSAJE.clear();
     p.MFECHA = DATE_TODAY();
     p.MLONG = p.memn("MMEMPAGINA");
@@ -208,12 +210,12 @@ bool STARTUP(bool interactive) {
     p.MPERINI = p.MTLVPERINI, p.MPERFIN = p.MTLVPERFIN;
     p.MNUMERO = 0;
     build_fixed_tables(p);
-    // 15.
+    // Any key goes on to the main menu.
     AVISO();
     message("Pulse cualquier tecla para continuar . . .");
     c.set_cursor(static_cast<int>(p.MCURSOR));
     if (interactive) c.inkey(0);
-    // 16.
+    // The main menu's background, saved once.
     build_menu_background();
     return true;
 }

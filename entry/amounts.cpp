@@ -1,37 +1,8 @@
 #include "entry/amounts.h"
 
-#include <algorithm>
-#include <cstring>
-
-#include "app/dialogs.h"
-#include "app/tables.h"
-#include "model/layouts.h"
-#include "runtime/console/console.h"
 #include "runtime/form/form.h"
-#include "runtime/format/format.h"
 
 namespace tlv {
-
-double r2(double v) { return ROUND(v, 2); }
-
-double sum_r2(const std::vector<double>& a, int first, int last) {
-    double s = 0;
-    for (int i = first; i <= last; ++i)
-        if (i >= 1 && i <= static_cast<int>(a.size())) s += r2(a[i - 1]);
-    return r2(s);
-}
-
-std::string amount_text(double v, const char* picture) {
-    std::string t = TRANSFORM(v, picture);
-    if (t.find('*') != std::string::npos && std::strcmp(picture, kAmountPicture) == 0) t = TRANSFORM(v, "999999,999.99");
-    return t;
-}
-
-void show_title_colour(int row, int col, const std::string& text) {
-    colour_frame();
-    console().write_at(row, col, text);
-    colour_normal();
-}
 
 AmountRow entered(int row, int element, int group) {
     AmountRow r;
@@ -53,104 +24,65 @@ AmountRow computed(int row, int first, int last, const char* picture, int col_sh
     return r;
 }
 
+AmountRow shown(int row, int element) {
+    AmountRow r = entered(row, element, 0);
+    r.kind = AmountRow::Shown;
+    return r;
+}
+
+AmountRow derived(int row, int element) {
+    AmountRow r = shown(row, element);
+    r.title_colours = true;
+    return r;
+}
+
 AmountRow in_year(AmountRow r, int year) {
     r.years = year;
     return r;
 }
 
+AmountRow locked(AmountRow r) {
+    r.locked = true;
+    return r;
+}
+
 namespace {
-bool has_year(const AmountRow& r, int year) { return (r.years & year) != 0; }
+
+// The cells of the rows: for each row, the current-year cell then the previous-year cell.
+std::vector<SlotCell> two_year_cells(const std::vector<AmountRow>& rows) {
+    std::vector<SlotCell> cells;
+    for (const AmountRow& r : rows)
+        for (int year = 1; year <= 2; ++year) {
+            if ((r.years & year) == 0) continue;
+            const int col = TwoYearScreen::kColumns[year - 1];
+            if (r.kind == AmountRow::Entered) {
+                cells.push_back(entered_cell(r.row, col, year - 1, r.first, r.group, r.picture));
+                if (r.locked) cells.back().when = [] { return false; };
+            } else if (r.kind == AmountRow::Shown) {
+                SlotCell c = shown_cell(r.row, col, year - 1, r.first, r.picture);
+                c.normal_colours = !r.title_colours;
+                cells.push_back(c);
+            } else {
+                cells.push_back(sum_cell(r.row, col + r.col_shift, year - 1, r.first, r.last, r.picture));
+            }
+        }
+    return cells;
+}
+
 }  // namespace
 
 TwoYearScreen::TwoYearScreen(std::vector<AmountRow> rows, const std::vector<double>& year1,
-                             const std::vector<double>& year2, Extra extra)
-    : rows_(std::move(rows)), extra_(std::move(extra)) {
-    prov[0] = year1;
-    prov[1] = year2;
-    size_t need = 0;
-    for (const auto& r : rows_) need = std::max(need, static_cast<size_t>(std::max(r.last, 0)));
-    for (auto& p : prov)
-        if (p.size() < need) p.resize(need, 0.0);
+                             const std::vector<double>& year2, Extra extra, SlotScreen::Compute compute)
+    : SlotScreen(two_year_cells(rows), {year1, year2}, {"A_PROV1", "A_PROV2"}, std::move(compute),
+                 extra ? SlotScreen::Extra([extra](SlotScreen& s, int, int slot) {
+                     for (int year = 1; year <= 2; ++year) extra(year, slot, s.prov[year - 1]);
+                 })
+                       : SlotScreen::Extra{}) {
+    // A locked field shows what the computation derived: the fields are drawn again after it.
+    for (const AmountRow& r : rows)
+        if (r.kind == AmountRow::Entered && r.locked) redraw_fields = true;
 }
 
-int TwoYearScreen::editing_element() {
-    const std::string name = form().editing_name();
-    size_t open = name.find('['), close = name.find(']');
-    if (open == std::string::npos || close == std::string::npos || close <= open + 1) return 0;
-    return static_cast<int>(VAL(name.substr(open + 1, close - open - 1)));
-}
-
-void TwoYearScreen::show(int year, const AmountRow& r) {
-    const double v = sum_r2(prov[year - 1], r.first, r.last);
-    console().write_at(r.row, kColumns[year - 1] + r.col_shift, amount_text(v, r.picture));
-}
-
-bool TwoYearScreen::redraw(int year) {
-    const int element = editing_element();
-    colour_frame();
-    for (const auto& r : rows_)
-        if (r.kind == AmountRow::Computed && has_year(r, year) &&
-            (element == 0 || (element >= r.first && element <= r.last)))
-            show(year, r);
-    if (extra_) extra_(year, element, prov[year - 1]);
-    colour_normal();
-    return true;
-}
-
-void TwoYearScreen::redraw_all() {
-    redraw(1);
-    redraw(2);
-}
-
-Review TwoYearScreen::review(ReviewOptions options) {
-    std::vector<int> numbers;
-    for (const auto& r : rows_)
-        if (r.kind == AmountRow::Entered && std::find(numbers.begin(), numbers.end(), r.group) == numbers.end())
-            numbers.push_back(r.group);
-    std::sort(numbers.begin(), numbers.end());
-    std::vector<FieldGroup> groups;
-    for (int g : numbers) {
-        groups.push_back([this, g] {
-            FormEngine& f = form();
-            for (const auto& r : rows_) {
-                if (r.kind != AmountRow::Entered || r.group != g) continue;
-                for (int year = 1; year <= 2; ++year) {
-                    if (!has_year(r, year)) continue;
-                    const std::string name = element_name(year == 1 ? "A_PROV1" : "A_PROV2", r.first);
-                    f.declare_at(r.row, kColumns[year - 1], bind_var(name, prov[year - 1][r.first - 1]), r.picture,
-                                 [this, year] { return redraw(year); });
-                }
-            }
-        });
-    }
-    return REVIEW_CYCLE(groups, options);
-}
-
-bool write_slot_rows(int empresa, const std::string& type, const std::vector<SlotRun>& rows) {
-    table::Workspace& w = db();
-    w.select(model::kDatos.alias);
-    table::Area& a = w.cur();
-    const std::string key = model::key5(empresa, type);
-    bool ok = true;
-    for (size_t r = 0; r < rows.size() && ok; ++r) {
-        bool have;
-        if (r == 0) {
-            have = a.seek(key);
-        } else {
-            a.skip(1);
-            have = !a.eof() && a.key().compare(0, key.size(), key) == 0;
-        }
-        if (have) {
-            ok = w.RECLOCK(0);
-        } else {
-            ok = w.ADDREC(0) && a.put_num(1, empresa) && a.put_text(2, type);
-        }
-        const SlotRun& run = rows[r];
-        for (size_t i = 0; ok && i < run.values.size(); ++i)
-            ok = a.put_num(run.first_slot + static_cast<int>(i) + 2, r2(run.values[i]));
-    }
-    a.unlock();
-    return ok;
-}
+int TwoYearScreen::editing_element() { return editing_slot(); }
 
 }  // namespace tlv

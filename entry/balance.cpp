@@ -6,6 +6,7 @@
 #include "app/dialogs.h"
 #include "app/tables.h"
 #include "entry/amounts.h"
+#include "entry/declarant.h"
 #include "entry/review.h"
 #include "runtime/console/console.h"
 #include "runtime/format/format.h"
@@ -13,9 +14,6 @@
 namespace tlv {
 
 namespace {
-
-// Set when a screen of the running sequence was accepted after editing: the sequence then stores.
-bool M_GRABA = false;
 
 const char* const kDistPicture = "99999,999.99";
 
@@ -37,7 +35,7 @@ const Rows& balance_rows(int screen) {
         {computed(6, 1, 13), computed(7, 1, 11), computed(8, 1, 2), entered(9, 1), entered(10, 2), entered(11, 3),
          computed(12, 4, 6), entered(13, 4), entered(14, 5), entered(15, 6), computed(19, 1, 32)},
         // Element 10, the result of the year, follows the profit and loss account: shown, never typed.
-        {computed(6, 1, 13), computed(7, 1, 11), entered(8, 7), entered(9, 8), entered(10, 9), computed(11, 10, 10),
+        {computed(6, 1, 13), computed(7, 1, 11), entered(8, 7), entered(9, 8), entered(10, 9), shown(11, 10),
          entered(12, 11), entered(13, 12), entered(14, 13), computed(19, 1, 32)},
         {computed(6, 14, 22), entered(7, 14), computed(8, 15, 17), entered(9, 15), entered(10, 16), entered(11, 17),
          entered(12, 18), entered(13, 19), entered(14, 20), entered(15, 21), entered(16, 22), computed(19, 1, 32)},
@@ -103,7 +101,7 @@ void carry_result(const std::vector<double>& resu, std::vector<double>& pasi, st
 
 // ---- balance sheet
 
-bool F_BALA(const std::string& key, int screen) {
+bool F_BALA(const std::string& key, int screen, bool& M_GRABA) {
     Program& p = prog();
     Console& c = console();
     F_TITULO(key);
@@ -139,21 +137,24 @@ bool F_BALA(const std::string& key, int screen) {
 
 bool ENTRABAL() {
     Program& p = prog();
-    M_GRABA = false;
+    bool M_GRABA = false;   // a screen of the sequence was accepted after editing: the sequence stores
     select_area("DATOS");
-    bool ok = F_BALA("B ", 1);
-    for (int screen = 2; ok && screen <= 7; ++screen) ok = F_BALA("NO", screen);
+    bool ok = F_BALA("B ", 1, M_GRABA);
+    for (int screen = 2; ok && screen <= 7; ++screen) ok = F_BALA("NO", screen, M_GRABA);
     if (M_GRABA) {
-        write_slot_rows(static_cast<int>(p.MNUMERO), "B ",
-                        {{1, p.A_ACTI1}, {1, p.A_PASI1}, {1, p.A_ACTI2}, {1, p.A_PASI2}});
-        RESET_STATUS(true);
+        const int n = static_cast<int>(p.MNUMERO);
+        if (!SAVE_DECLARATION(model::Reset::All, [&] { return model::save_balance(db(), n, p.D); })) {
+            // Not saved: the working arrays go back to what the tables hold.
+            F_DATOSINI(n);
+            return false;
+        }
     }
     return ok;
 }
 
 // ---- profit and loss
 
-bool F_PERD(const std::string& key, int screen) {
+bool F_PERD(const std::string& key, int screen, bool& M_GRABA) {
     Program& p = prog();
     F_TITULO(key);
     TwoYearScreen s(profit_rows(screen), p.A_RESU1, p.A_RESU2);
@@ -170,7 +171,7 @@ bool F_PERD(const std::string& key, int screen) {
     return true;
 }
 
-bool F_DISTR(const std::string& key) {
+bool F_DISTR(const std::string& key, bool& M_GRABA) {
     Program& p = prog();
     Console& c = console();
     F_TITULO(key);
@@ -196,21 +197,17 @@ bool F_DISTR(const std::string& key) {
 
 bool ENTRAPER() {
     Program& p = prog();
-    M_GRABA = false;
+    bool M_GRABA = false;   // a screen of the sequence was accepted after editing: the sequence stores
     select_area("DATOS");
-    bool ok = F_PERD("PE", 1);
-    for (int screen = 2; ok && screen <= 6; ++screen) ok = F_PERD("NO", screen);
-    if (ok) ok = F_DISTR("NO");
+    bool ok = F_PERD("PE", 1, M_GRABA);
+    for (int screen = 2; ok && screen <= 6; ++screen) ok = F_PERD("NO", screen, M_GRABA);
+    if (ok) ok = F_DISTR("NO", M_GRABA);
     if (M_GRABA) {
         const int n = static_cast<int>(p.MNUMERO);
-        // The result of the year into equity element 10 of both years (slot 10 of the second and
-        // fourth "B " rows; the other rows are only made to exist).
-        write_slot_rows(n, "B ", {{}, {10, {p.A_PASI1[9]}}, {}, {10, {p.A_PASI2[9]}}});
-        std::vector<double> row1 = p.A_RESU1, row2 = p.A_RESU2;
-        row1.insert(row1.end(), p.A_DIST1.begin(), p.A_DIST1.end());
-        row2.insert(row2.end(), p.A_DIST2.begin(), p.A_DIST2.end());
-        write_slot_rows(n, "PE", {{1, row1}, {1, row2}});
-        RESET_STATUS(true);
+        if (!SAVE_DECLARATION(model::Reset::All, [&] { return model::save_profit(db(), n, p.D); })) {
+            F_DATOSINI(n);
+            return false;
+        }
     }
     return ok;
 }

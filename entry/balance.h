@@ -18,11 +18,12 @@ bool ENTRABAL();
 bool ENTRAPER();
 
 // One balance-sheet screen, 1 to 7 (text key "B " for the first, "NO" for the next ones). True when
-// accepted, with or without changes; false on Esc or discard.
-bool F_BALA(const std::string& key, int screen);
+// accepted, with or without changes; false on Esc or discard. M_GRABA is set when the screen was
+// accepted after editing (its sequence then stores).
+bool F_BALA(const std::string& key, int screen, bool& M_GRABA);
 // One profit and loss screen, 1 to 6 (text key "PE" for the first, "NO" for the next ones).
-bool F_PERD(const std::string& key, int screen);
+bool F_PERD(const std::string& key, int screen, bool& M_GRABA);
 // The distribution of results (the text block after the sixth profit and loss screen).
-bool F_DISTR(const std::string& key);
+bool F_DISTR(const std::string& key, bool& M_GRABA);
 
 }  // namespace tlv

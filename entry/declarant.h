@@ -21,10 +21,6 @@ bool F_LOCA(const std::string& word);
 // current work area afterwards.
 bool F_DATOSINI(int n);
 
-// The rate class of a reduced-size or new entity from the first characteristics row: "0", "1",
-// "4" or "5".
-std::string redudime_of(const std::string& i3_first_row);
-
 // Allocates the number of a new declarant on the message line ("+" for the next one, "-" to give
 // up): under the lock of the first TEXTO row, appends the EMPRE row with NUMERO and the
 // reservation mark. False when the user gave up (nothing written). On success MNUMERO and
@@ -35,7 +31,8 @@ bool allocate_declarant_number();
 void show_declarant_header();
 
 // Frees the reservation of the current declarant (MREGISLIS): CARACTER back to blanks under the
-// row lock (waiting as long as needed), then every lock of the workstation released.
-void release_reservation();
+// row lock (waiting as long as needed), then every lock of the workstation released. A write that
+// failed is reported on the message line (false).
+bool release_reservation();
 
 }  // namespace tlv

@@ -7,6 +7,8 @@
 #include "entry/balance.h"
 #include "entry/declarant.h"
 #include "entry/identification.h"
+#include "entry/options.h"
+#include "model/declarant.h"
 #include "model/layouts.h"
 #include "runtime/console/console.h"
 
@@ -31,14 +33,6 @@ void draw_frame_and_header() {
     restore_menu_background();
     show_declarant_header();
     F_CENTRA(3, 1, 78, " 1.- PREPARAR DECLARACIONES ");
-}
-
-// A status field of the current declarant's EMPRE row, read afresh.
-std::string status_field(const char* name) {
-    table::Workspace& w = db();
-    w.select(model::kEmpre.alias);
-    table::Area& e = w.cur();
-    return e.go_to(prog().MREGISLIS) ? e.text(name) : std::string("  ");
 }
 
 }  // namespace
@@ -70,16 +64,27 @@ void F_TLVENTRA() {
             ENTRABAL();
         } else if (option == "3") {
             ENTRAPER();
+        } else if (option == "4") {
+            ENTRACAM();
+        } else if (option == "5") {
+            ENTRATLV();
+        } else if (option == "6") {
+            ENTRACUE();
+        } else if (option == "7") {
+            ACABAR();
         } else if (option == "8") {
-            const std::string estado = status_field("ESTADO");
-            if (estado != "- " && estado != "+ ") notice(cp("¡ IMPUESTO DE SOCIEDADES INACABADO ! ... "));
-            // The return pages arrive with their own screens.
+            const std::string estado = model::read_status(db(), p.MREGISLIS).ESTADO;
+            if (estado != "- " && estado != "+ ")
+                notice(cp("¡ IMPUESTO DE SOCIEDADES INACABADO ! ... "));
+            else
+                VISUATLV();
         } else if (option == "9") {
-            if (status_field("CUENTA") == "  " || status_field("MEMORIA") == "  ")
+            const model::Status st = model::read_status(db(), p.MREGISLIS);
+            if (st.CUENTA == "  " || st.MEMORIA == "  ")
                 notice(cp("¡ CUENTAS ANUALES INACABADAS ! ... "));
-            // The accounts view arrives with its own screens.
+            else
+                VISUACUE();
         }
-        // Options 4 to 7 arrive with their own screens; until then they return to the menu.
     }
 }
 

@@ -8,6 +8,7 @@
 #include "app/tables.h"
 #include "entry/amounts.h"
 #include "entry/review.h"
+#include "model/catalog.h"
 #include "model/records.h"
 #include "runtime/console/console.h"
 #include "runtime/form/form.h"
@@ -19,17 +20,6 @@ namespace {
 
 const char* const kWidePicture = "999,999,999.99";
 const char* const kIdPicture = "!!!!!!!!!";
-
-// Characters [from, from + n) of a stored row (0-based), blanks past its end.
-std::string part(const std::string& row, size_t from, size_t n) {
-    std::string s = from < row.size() ? row.substr(from, n) : std::string();
-    s.resize(n, ' ');
-    return s;
-}
-
-// An amount kept as 12 characters with 2 decimals.
-double stored_amount(const std::string& row, size_t from) { return r2(VAL(part(row, from, 12))); }
-std::string amount12(double v) { return STR(r2(v), 12, 2); }
 
 // The hint and the calculator and converter keys of an amount group of an editable pass.
 void amount_keys_on() {
@@ -44,22 +34,6 @@ void amount_keys_off() {
 }
 
 bool editable_pass() { return prog().MPASA == "-"; }
-
-// Dates of the merger row are kept as "dd-mm-yy", whatever the date format of the screens.
-std::string date_text(Date d) {
-    const std::string saved = DATE_FORMAT();
-    SET_DATE_FORMAT("dd-mm-yy");
-    std::string t = DTOC(d);
-    SET_DATE_FORMAT(saved);
-    return t;
-}
-Date text_date(const std::string& t) {
-    const std::string saved = DATE_FORMAT();
-    SET_DATE_FORMAT("dd-mm-yy");
-    Date d = CTOD(t);
-    SET_DATE_FORMAT(saved);
-    return d;
-}
 
 }  // namespace
 
@@ -81,11 +55,12 @@ bool F_TLVGRUPO() {
 
     std::vector<std::string> rows = model::read_texts(w, n, "GR", 2);
     rows.resize(2);
+    model::TextRow rec1(model::carac::GR_1, rows[0]), rec2(model::carac::GR_2, rows[1]);
     std::vector<std::string> AGRUPO(14);
-    for (int i = 0; i < 14; ++i) AGRUPO[i] = part(rows[i / 7], 9 * (i % 7), 9);
-    double amount1 = stored_amount(rows[0], 66);
-    double number = VAL(part(rows[1], 63, 3));
-    double amount2 = stored_amount(rows[1], 66);
+    for (int i = 1; i <= 14; ++i) AGRUPO[i - 1] = (i <= 7 ? rec1 : rec2).text(model::carac::gr_id(i));
+    double amount1 = r2(rec1.num("AMOUNT1"));
+    double number = VAL(rec2.text("NUMBER"));
+    double amount2 = r2(rec2.num("AMOUNT2"));
 
     FormEngine& f = form();
     // Identifier i (1-14) at its place: 1-5 down column 47 from row 8, 6-9 down column 64 from
@@ -121,14 +96,13 @@ bool F_TLVGRUPO() {
     if (r == Review::Abandoned) return false;
     if (r == Review::Accepted) return true;
 
-    std::string rec1, rec2;
-    for (int i = 0; i < 7; ++i) rec1 += AGRUPO[i];
-    for (int i = 7; i < 14; ++i) rec2 += AGRUPO[i];
-    rec1 += "   " + amount12(amount1);
-    rec2 += STR(number, 3) + amount12(amount2);
-    model::write_texts(w, n, "GR", {rec1, rec2});
-    RESET_STATUS(false);
-    return true;
+    // Both rows are written anew: the identifiers, the number and the two amounts.
+    rec1 = model::TextRow(model::carac::GR_1), rec2 = model::TextRow(model::carac::GR_2);
+    for (int i = 1; i <= 14; ++i) (i <= 7 ? rec1 : rec2).set_text(model::carac::gr_id(i), AGRUPO[i - 1]);
+    rec1.set_text("AMOUNT1", STR(r2(amount1), 12, 2));
+    rec2.set_text("NUMBER", STR(number, 3));
+    rec2.set_text("AMOUNT2", STR(r2(amount2), 12, 2));
+    return SAVE_DECLARATION(model::Reset::Estado, [&] { return model::write_texts(w, n, "GR", {rec1.str(), rec2.str()}); });
 }
 
 // ---- merger data
@@ -143,14 +117,15 @@ bool F_TLVFUSIO() {
 
     std::vector<std::string> rows = model::read_texts(w, n, "FU", 2);
     rows.resize(2);
+    const model::TextRow in1(model::carac::FU_1, rows[0]), in2(model::carac::FU_2, rows[1]);
     // AGRUPO 1-9: kind, first identifier and name, date, first amount, second identifier and
     // name, second and third amounts.
-    std::string kind = part(rows[0], 0, 1);
-    std::string id1 = part(rows[0], 1, 9), name1 = part(rows[0], 10, 45);
-    Date date = text_date(part(rows[0], 55, 8));
-    double amount1 = stored_amount(rows[0], 63);
-    std::string id2 = part(rows[1], 1, 9), name2 = part(rows[1], 10, 45);
-    double amount2 = stored_amount(rows[1], 55), amount3 = stored_amount(rows[1], 67);
+    std::string kind = in1.text("KIND");
+    std::string id1 = in1.text("ID"), name1 = in1.text("NAME");
+    Date date = in1.date("DATE");
+    double amount1 = r2(in1.num("AMOUNT1"));
+    std::string id2 = in2.text("ID"), name2 = in2.text("NAME");
+    double amount2 = r2(in2.num("AMOUNT2")), amount3 = r2(in2.num("AMOUNT3"));
 
     FormEngine& f = form();
     auto show_kind = [&] {
@@ -198,11 +173,13 @@ bool F_TLVFUSIO() {
     if (r == Review::Abandoned) return false;
     if (r == Review::Accepted) return true;
 
-    const std::string rec1 = kind + id1 + name1 + date_text(date) + amount12(amount1);
-    const std::string rec2 = kind + id2 + name2 + amount12(amount2) + amount12(amount3);
-    model::write_texts(w, n, "FU", {rec1, rec2});
-    RESET_STATUS(false);
-    return true;
+    model::TextRow rec1(model::carac::FU_1), rec2(model::carac::FU_2);
+    rec1.set_text("KIND", kind), rec2.set_text("KIND", kind);
+    rec1.set_text("ID", id1), rec1.set_text("NAME", name1), rec1.set_date("DATE", date);
+    rec1.set_text("AMOUNT1", STR(r2(amount1), 12, 2));
+    rec2.set_text("ID", id2), rec2.set_text("NAME", name2);
+    rec2.set_text("AMOUNT2", STR(r2(amount2), 12, 2)), rec2.set_text("AMOUNT3", STR(r2(amount3), 12, 2));
+    return SAVE_DECLARATION(model::Reset::Estado, [&] { return model::write_texts(w, n, "FU", {rec1.str(), rec2.str()}); });
 }
 
 }  // namespace tlv

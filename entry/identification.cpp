@@ -10,6 +10,7 @@
 #include "entry/declarant.h"
 #include "entry/review.h"
 #include "entry/rowlist.h"
+#include "model/catalog.h"
 #include "model/layouts.h"
 #include "runtime/console/console.h"
 #include "runtime/format/format.h"
@@ -74,20 +75,20 @@ struct General {
     std::map<std::string, std::string> text;   // by EMPRE field name, except NOMBRE
     std::string& field(const std::string& name) { return name == "NOMBRE" ? prog().MNOMBRE : text[name]; }
 };
-General g;
+// The general data of the screen being run (F_DATOS1 owns them while it runs).
+General* g = nullptr;
 
 std::string memory_name(const std::string& field) {
     if (field == "NIF") return "MDECLANIF";
     return "M" + field;
 }
 
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 // PgDn and PgUp end a pass without the validations of the fields after the cursor: while the NIF
 // or the name is still blank they only sound the warning.
 void guard_mandatory_fields() {
     Console& c = console();
-    if (blank(g.text["NIF"]) || blank(prog().MNOMBRE)) {
+    if (EMPTY(g->text["NIF"]) || EMPTY(prog().MNOMBRE)) {
         c.set_hot_key(key::kPgDn, F_SETMENU);
         c.set_hot_key(key::kPgUp, F_SETMENU);
     } else {
@@ -116,20 +117,20 @@ void declare_general_group(int group) {
     for (const GeneralField& gf : kGeneral) {
         if (gf.group != group) continue;
         const std::string name = gf.name;
-        std::string& var = g.field(name);
+        std::string& var = g->field(name);
         Condition when, valid;
         if (name == "NIF") {
             when = [] {
                 guard_mandatory_fields();
                 return F_WHEN(3, cp(" . Cálculo Automático del N.I.F."));
             };
-            valid = [&var] { return !blank(var) && F_NIF(var); };
+            valid = [&var] { return !EMPTY(var) && F_NIF(var); };
         } else if (name == "NOMBRE") {
             when = [] {
                 guard_mandatory_fields();
                 return F_WHEN(3, "");
             };
-            valid = [&var] { return !blank(var); };
+            valid = [&var] { return !EMPTY(var); };
         } else {
             const std::string help = gf.help ? cp(gf.help) : std::string();
             const bool first_after_names = group == 4 && name == "CODIGVIA";
@@ -154,15 +155,13 @@ struct Characteristics {
     std::string tipotran;     // M_TIPOTRAN of the screen
     double reserved1 = 0, reserved2 = 0;
     Date fecha;               // M_FECHAFIR
+    bool regime_box_open = false, types_box_open = false;
+    std::string regime_on_entry = "0";   // the regime code when its field was entered
 };
-Characteristics s;
-bool regime_box_open = false;
-bool types_box_open = false;
+// The characteristics of the screen being run (F_DATOS3 owns them while it runs).
+Characteristics* s = nullptr;
 
 constexpr int kCauseWidth = 64;
-
-// Text position of flag n (AREGIM index) in the first I3 row.
-int flag_position(int n) { return n <= 14 ? n : n + 31; }
 
 struct Flag {
     int n;   // AREGIM index
@@ -213,141 +212,111 @@ const Staff kStaff[] = {
     {56, 9, 14, "Plantilla MUJERES final ejercicio NO FIJO"},
 };
 
-std::string chars(const std::string& text, int from, int count) {
-    std::string r = static_cast<int>(text.size()) >= from ? text.substr(from - 1, count) : std::string();
-    r.resize(count, ' ');
-    return r;
-}
-
-std::string pad(std::string v, int n) {
-    v.resize(n, ' ');
-    return v;
-}
+using model::TextRow;
+namespace carac = model::carac;
 
 // The first I3 row as stored: the layout of the characteristics.
 std::string first_row_text() {
-    std::string t = s.aregim[1];
-    for (int n = 2; n <= 14; ++n) t += pad(s.aregim[n], 1);
-    for (int i = 1; i <= 4; ++i) t += pad(s.aperso[i], 6);
-    t += pad(s.hojas, 4);
-    t += STR(s.tipocoop, 2);
-    t += pad(s.tipotran, 1);
-    for (int n = 15; n <= 23; ++n) t += pad(s.aregim[n], 1);
-    t += "   ";
-    t += STR(s.reserved1, 6, 2) + STR(s.reserved2, 6, 2);
-    t += DTOC(s.fecha);
-    return t;
+    TextRow t(carac::I3_FIRST);
+    t.set_text("REGIME", s->aregim[1]);
+    for (int n = 2; n <= 23; ++n) t.set_text(carac::i3_flag(n), s->aregim[n]);
+    for (int i = 1; i <= 4; ++i) t.set_text(carac::i3_staff(i), s->aperso[i]);
+    t.set_text("SHEETS", s->hojas);
+    t.set_text("COOPRATE", STR(s->tipocoop, 2));
+    t.set_text("TYPE", s->tipotran);
+    t.set_text("RESERVED1", STR(s->reserved1, 6, 2));
+    t.set_text("RESERVED2", STR(s->reserved2, 6, 2));
+    t.set_date("DRAWNUP", s->fecha);
+    return t.str();
 }
 
 std::string staff_row_text() {
-    std::string t;
-    for (int i = 5; i <= 14; ++i) t += pad(s.aperso[i], 6);
-    return t;
+    TextRow t(carac::I3_STAFF);
+    for (int i = 5; i <= 14; ++i) t.set_text(carac::i3_staff(i), s->aperso[i]);
+    return t.str();
 }
 
 void load_characteristics(int n) {
+    *s = Characteristics();
+    for (auto& f : s->aregim) f = " ";
+    s->aregim[1] = "0";
+    for (auto& v : s->aperso) v = std::string(6, ' ');
+    for (auto& l : s->anodat) l = std::string(kCauseWidth, ' ');
+    s->hojas = std::string(4, ' ');
+    s->tipotran = " ";
+    // The rows in index order: the first row, the staff row, the cause lines; deleted rows are
+    // visible here and keep their place (a deleted row reads as blank).
     table::Workspace& w = db();
     w.select(model::kCarac.alias);
     table::Area& a = w.cur();
     const std::string key = model::key5(n, "I3");
-    auto belongs = [&a, &key] { return !a.eof() && a.key().compare(0, key.size(), key) == 0; };
-    s = Characteristics();
-    for (auto& f : s.aregim) f = " ";
-    s.aregim[1] = "0";
-    for (auto& v : s.aperso) v = std::string(6, ' ');
-    for (auto& l : s.anodat) l = std::string(kCauseWidth, ' ');
-    s.hojas = std::string(4, ' ');
-    s.tipotran = " ";
-    const bool found = a.seek(key) && !a.deleted();
+    std::vector<std::string> rows;
+    std::vector<bool> gone;
+    for (a.seek(key); !a.eof() && a.key().compare(0, key.size(), key) == 0 && rows.size() < 4; a.skip(1)) {
+        rows.push_back(a.text(3));
+        gone.push_back(a.deleted());
+    }
+    const bool found = !rows.empty() && !gone[0];
     if (found) {
-        const std::string t = a.text("TEXTO");
-        const char regime = t.empty() ? ' ' : t[0];
-        s.aregim[1] = regime >= '0' && regime <= '9' ? std::string(1, regime) : "0";
-        for (int f = 2; f <= 23; ++f) s.aregim[f] = chars(t, flag_position(f), 1);
-        for (int i = 1; i <= 4; ++i) s.aperso[i] = chars(t, 15 + 6 * (i - 1), 6);
-        s.hojas = chars(t, 39, 4);
-        s.tipocoop = VAL(chars(t, 43, 2));
-        s.tipotran = chars(t, 45, 1);
-        s.reserved1 = VAL(chars(t, 58, 6));
-        s.reserved2 = VAL(chars(t, 64, 6));
-        s.fecha = CTOD(chars(t, 70, 8));
+        const TextRow t(carac::I3_FIRST, rows[0]);
+        const char regime = t.ch("REGIME");
+        s->aregim[1] = regime >= '0' && regime <= '9' ? std::string(1, regime) : "0";
+        for (int f = 2; f <= 23; ++f) s->aregim[f] = t.text(carac::i3_flag(f));
+        for (int i = 1; i <= 4; ++i) s->aperso[i] = t.text(carac::i3_staff(i));
+        s->hojas = t.text("SHEETS");
+        s->tipocoop = VAL(t.text("COOPRATE"));
+        s->tipotran = t.text("TYPE");
+        s->reserved1 = VAL(t.text("RESERVED1"));
+        s->reserved2 = VAL(t.text("RESERVED2"));
+        s->fecha = t.date("DRAWNUP");
     }
     const Date default_date = Date::from_ymd(2020, 3, 30);
-    if (!found || s.fecha == default_date) {
-        s.hojas = "8   ";
-        s.fecha = default_date;
+    if (!found || s->fecha == default_date) {
+        s->hojas = "8   ";
+        s->fecha = default_date;
     }
     if (!found) return;
-    a.skip(1);
-    if (belongs() && !a.deleted()) {
-        const std::string t = a.text("TEXTO");
-        for (int i = 5; i <= 14; ++i) s.aperso[i] = chars(t, 1 + 6 * (i - 5), 6);
+    if (rows.size() > 1 && !gone[1]) {
+        const TextRow t(carac::I3_STAFF, rows[1]);
+        for (int i = 5; i <= 14; ++i) s->aperso[i] = t.text(carac::i3_staff(i));
     }
-    for (int line = 1; line <= 2; ++line) {
-        if (!belongs()) break;
-        a.skip(1);
-        if (belongs() && !a.deleted()) s.anodat[line] = chars(a.text("TEXTO"), 1, kCauseWidth);
-    }
+    for (int line = 1; line <= 2; ++line)
+        if (rows.size() > static_cast<size_t>(line + 1) && !gone[line + 1])
+            s->anodat[line] = TextRow(carac::I3_CAUSE, rows[line + 1]).text("CAUSE");
 }
 
 // Writes the characteristics rows: record 1, record 2, the cause lines that are not blank; the
 // declarant's I3 rows left over are marked deleted. Rows are reused (recalled when deleted) before
 // new ones are appended.
-void store_characteristics(int n) {
-    table::Workspace& w = db();
-    w.select(model::kCarac.alias);
-    table::Area& a = w.cur();
-    const std::string key = model::key5(n, "I3");
-    auto belongs = [&a, &key] { return !a.eof() && a.key().compare(0, key.size(), key) == 0; };
-    auto write = [&](bool first, const std::string& text) {
-        const bool reuse = first ? a.seek(key) : belongs();
-        if (reuse) {
-            w.RECLOCK(0);
-            if (a.deleted()) a.recall();
-        } else {
-            w.ADDREC(0);
-            a.put_num("EMPRESA", n);
-            a.put_text("APARTADO", "I3");
-        }
-        a.put_text("TEXTO", text);
-    };
-    write(true, first_row_text());
-    a.skip(1);
-    write(false, staff_row_text());
+bool store_characteristics(int n) {
+    std::vector<std::string> rows = {first_row_text(), staff_row_text()};
     for (int line = 1; line <= 2; ++line) {
-        if (blank(s.anodat[line])) continue;
-        a.skip(1);
-        write(false, s.anodat[line]);
+        if (EMPTY(s->anodat[line])) continue;
+        TextRow t(carac::I3_CAUSE);
+        t.set_text("CAUSE", s->anodat[line]);
+        rows.push_back(t.str());
     }
-    a.skip(1);
-    while (belongs()) {
-        if (!a.deleted()) {
-            w.RECLOCK(0);
-            a.delete_row();
-        }
-        a.skip(1);
-    }
-    a.unlock();
+    return model::replace_texts(db(), n, "I3", rows);
 }
 
 void close_regime_box() {
-    if (regime_box_open) {
+    if (s->regime_box_open) {
         F_CIERCUAD();
-        regime_box_open = false;
+        s->regime_box_open = false;
     }
 }
 
 void close_types_box() {
-    if (types_box_open) {
+    if (s->types_box_open) {
         F_CIERCUAD();
-        types_box_open = false;
+        s->types_box_open = false;
     }
 }
 
 void show_type_text() {
     Console& c = console();
-    const std::string text = s.aregim[1] == "3" ? transparency_text(s.tipotran)
-                             : s.aregim[1] == "4" ? cooperative_text(s.tipotran)
+    const std::string text = s->aregim[1] == "3" ? transparency_text(s->tipotran)
+                             : s->aregim[1] == "4" ? cooperative_text(s->tipotran)
                                                   : std::string();
     if (!text.empty()) c.write_at(6, 47, text);
 }
@@ -359,11 +328,11 @@ bool type_dialog(bool coop) {
     Console& c = console();
     FormEngine& f = form();
     F_ABRECUAD(6, 48, 22, 79, coop ? " CARACTER DE COOPERATIVA " : " CARACTER DE TRANSPARENCIA ");
-    c.set_hot_key(key::kEsc, F_SETVALID);
-    std::string type = pad(s.tipotran, 1);
-    double rate = s.tipocoop;
-    const std::string allowed = coop ? "123" : "13456";
+    HotKeyScope esc({key::kEsc}, F_SETVALID);   // Esc back to what the screen had when the dialog ends
     bool accepted = false;
+    std::string type = PADR(s->tipotran, 1);
+    double rate = s->tipocoop;
+    const std::string allowed = coop ? "123" : "13456";
     for (;;) {
         p.M_ULTIMA_T = 0;
         c.write_at(9, 49, "Tipo  ");
@@ -388,24 +357,23 @@ bool type_dialog(bool coop) {
             if (p.M_ULTIMA_T == key::kEsc) break;
         }
         std::string answer = " ";
-        f.set_confirm(false);
-        AVISO();
-        c.write_at(21, 50, cp("¿VALE?  [ ] [+] Rev./[-] No"));
-        F_GET(21, 59, bind_var("MVALE", answer), "#", {}, [&answer] { return F_MENU(answer, " +-"); });
-        f.read(coop ? "F_REGCOOPE" : "F_REGTRANS");
-        f.set_confirm(p.mem("MMEMCONFIR") == "+");
+        {
+            ConfirmScope one_key(false);
+            AVISO();
+            c.write_at(21, 50, cp("¿VALE?  [ ] [+] Rev./[-] No"));
+            F_GET(21, 59, bind_var("MVALE", answer), "#", {}, [&answer] { return F_MENU(answer, " +-"); });
+            f.read(coop ? "F_REGCOOPE" : "F_REGTRANS");
+        }
         c.clear_region(21, 49, 21, 78);
         if (p.M_ULTIMA_T == key::kEsc || answer == "-") break;
         if (answer == "+") continue;
         accepted = true;
         break;
     }
-    c.release_hot_key(key::kEsc);
     F_CIERCUAD();
-    c.set_hot_key(key::kEsc, F_ESCAPE);
     if (accepted) {
-        s.tipotran = type;
-        if (coop) s.tipocoop = rate;
+        s->tipotran = type;
+        if (coop) s->tipocoop = rate;
         c.clear_region(6, 47, 6, 78);
         c.write_at(6, 47, coop ? cooperative_text(type) : transparency_text(type));
     }
@@ -416,9 +384,9 @@ void open_types_box(bool coop) {
     Program& p = prog();
     Console& c = console();
     c.write_at(21, 50, cp("Tipo s/Tabla"));
-    if (types_box_open) return;
+    if (s->types_box_open) return;
     F_ABRECUAD(10, 54, 20, 79, " TABLA DE TIPOS ");
-    types_box_open = true;
+    s->types_box_open = true;
     const auto& table = coop ? p.A_COOPE : p.A_TRANS;
     for (size_t i = 0; i < table.size(); ++i)
         c.write_at(13 + static_cast<int>(i), 55, std::to_string(i + 1) + " : " + table[i] + "  ");
@@ -426,7 +394,7 @@ void open_types_box(bool coop) {
 
 void declare_flags() {
     for (const Flag& fl : kFlags) {
-        std::string& var = s.aregim[fl.n];
+        std::string& var = s->aregim[fl.n];
         FieldTarget target = bind_var(element_name("AREGIM", fl.n), var);
         if (fl.mode == '0') {
             F_GET(fl.row, fl.col, std::move(target), "!", [] { return F_WHEREGIM(); }, [&var] { return F_VALREGIM(var); });
@@ -444,22 +412,22 @@ void declare_staff() {
         for (const Staff& st : kStaff) {
             const int i = row == 16 ? st.previous : st.current;
             const std::string help = year + st.help;
-            F_GET(row, st.col, bind_var(element_name("APERSO", i), s.aperso[i]), "!!!!!!",
+            F_GET(row, st.col, bind_var(element_name("APERSO", i), s->aperso[i]), "!!!!!!",
                   [help] { return F_WHEN(1, help); }, {});
         }
     }
 }
 
 void declare_date_and_report() {
-    F_GET(16, 70, bind_var("M_FECHAFIR", s.fecha), "", [] { return F_WHEN(1, cp("Fecha de formulación en antefirma")); },
+    F_GET(16, 70, bind_var("M_FECHAFIR", s->fecha), "", [] { return F_WHEN(1, cp("Fecha de formulación en antefirma")); },
           {});
-    F_GET(17, 77, bind_var(element_name("AREGIM", 19), s.aregim[19]), "!",
+    F_GET(17, 77, bind_var(element_name("AREGIM", 19), s->aregim[19]), "!",
           [] { return F_WHEN(1, cp("[+] Sí se acompaña Informe Medioambiental")); }, [] { return F_REGIM("1"); });
 }
 
 void declare_causes() {
     for (int line = 1; line <= 2; ++line)
-        F_GET(19 + line, 2, bind_var(element_name("ANODAT", line), s.anodat[line]), "@!",
+        F_GET(19 + line, 2, bind_var(element_name("ANODAT", line), s->anodat[line]), "@!",
               [] { return F_WHEN(1, "Texto de la causa"); }, {});
 }
 
@@ -490,7 +458,7 @@ std::string cooperative_text(const std::string& type) {
 bool F_REGIM(const std::string& mode) {
     auto v = form().editing_value();
     const std::string* value = v ? std::get_if<std::string>(&*v) : nullptr;
-    const std::string x = value ? pad(*value, 1) : " ";
+    const std::string x = value ? PADR(*value, 1) : " ";
     if (mode == "3") return x == " " || x == "1" || x == "2";
     if (x == " " || x == "+") return true;
     AVISO();
@@ -500,10 +468,11 @@ bool F_REGIM(const std::string& mode) {
 bool F_WHEREGIM() {
     Program& p = prog();
     Console& c = console();
+    s->regime_on_entry = s->aregim[1];
     message(cp("Régimen s/ Tabla"));
-    if (regime_box_open) return true;
+    if (s->regime_box_open) return true;
     F_ABRECUAD(6, 40, 22, 79, " TABLA DE REGIMENES ");
-    regime_box_open = true;
+    s->regime_box_open = true;
     for (int code = 0; code <= 9 && code < static_cast<int>(p.A_REGIM.size()); ++code)
         c.write_at(9 + code, 42, std::to_string(code) + " : " + p.A_REGIM[code]);
     return true;
@@ -516,11 +485,21 @@ bool F_VALREGIM(const std::string& code) {
         return false;
     }
     close_regime_box();
-    c.clear_region(6, 26, 6, 78);
-    c.write_at(6, 26, regime_text(code));
-    if (code == "3") return F_REGTRANS();
-    if (code == "4") return F_REGCOOPE();
-    return true;
+    auto show_regime = [&c](const std::string& shown) {
+        c.write_at(6, 24, shown, ColourPair::Enhanced);   // the field shows what it holds
+        c.clear_region(6, 26, 6, 78);
+        c.write_at(6, 26, regime_text(shown));
+    };
+    show_regime(code);
+    if (code != "3" && code != "4") return true;
+    if (code == "3" ? F_REGTRANS() : F_REGCOOPE()) return true;
+    // The dialog was given up: the field goes back to the code it held, with its text, and the
+    // cursor stays there.
+    const std::string held = s->regime_on_entry;
+    s->aregim[1] = held;
+    show_regime(held);
+    show_type_text();
+    return false;
 }
 
 bool F_WHETRANS() {
@@ -546,7 +525,11 @@ bool F_DATOS1() {
     p.MOPCION = " ";
     w.select(model::kEmpre.alias);
     table::Area& e = w.cur();
-    g = General();
+    General general;
+    g = &general;
+    struct Forget {
+        ~Forget() { g = nullptr; }
+    } forget;
     // What the program-wide copies go back to when the screen is discarded: the stored values of
     // an existing declarant, the values before the screen for a new one.
     std::string kept_name = p.MNOMBRE;
@@ -554,20 +537,20 @@ bool F_DATOS1() {
     std::string juridica;
     if (is_new) {
         for (const auto& fd : model::empre_fields())
-            if (fd.type == 'C') g.text[fd.name] = std::string(fd.width, ' ');
+            if (fd.type == 'C') g->text[fd.name] = std::string(fd.width, ' ');
         p.MNOMBRE = std::string(35, ' ');
         p.MPERINI = p.MTLVPERINI;
         p.MPERFIN = p.MTLVPERFIN;
-        g.text["PERIODO"] = "1";
+        g->text["PERIODO"] = "1";
         juridica = "+";
     } else {
         e.go_to(p.MREGISLIS);
         for (const auto& fd : model::empre_fields())
-            if (fd.type == 'C') g.text[fd.name] = e.text(fd.name);
+            if (fd.type == 'C') g->text[fd.name] = e.text(fd.name);
         p.MNOMBRE = e.text("NOMBRE");
         p.MPERINI = Date{e.date("PERINI")};
         p.MPERFIN = Date{e.date("PERFIN")};
-        juridica = g.text["JURIDICA"];
+        juridica = g->text["JURIDICA"];
         kept_name = p.MNOMBRE;
         kept_start = p.MPERINI, kept_end = p.MPERFIN;
     }
@@ -591,30 +574,21 @@ bool F_DATOS1() {
 
     if (is_new) {
         if (!allocate_declarant_number()) return discard();
-        // The working data of the empty declarant.
-        for (auto* a : {&p.A_ACTI1, &p.A_PASI1, &p.A_ACTI2, &p.A_PASI2, &p.A_RESU1, &p.A_DIST1, &p.A_RESU2, &p.A_DIST2,
-                        &p.A_DEDUC})
-            std::fill(a->begin(), a->end(), 0.0);
-        p.M_REGTRIBU = "0";
-        for (auto& d : p.M_REGDEDU) d = " ";
-        p.M_REGCONJU = p.M_REGFUSIO = p.M_REGGRUPO = p.M_RESERCAN = " ";
-        p.M_TIPOCOOP = 0;
-        p.M_TIPOTRAN = "1";
-        p.M_REDUDIME = "0";
-        p.M_AJUSPOSI = p.M_AJUSNEGA = p.M_BASETRAN = p.M_RESITRAN = p.M_NORETRAN = p.M_NOIDTRAN = 0;
-        p.M_APOYTRAN = p.M_RETETRAN = 0;
+        p.D.clear_new();   // the working data of the empty declarant
     }
     if (r == Review::Accepted) return true;
 
-    w.select(model::kEmpre.alias);
-    e.go_to(p.MREGISLIS);
-    w.RECLOCK(0);
-    for (const GeneralField& gf : kGeneral) e.put_text(gf.name, g.field(gf.name));
-    e.put_date("PERINI", p.MPERINI.jd);
-    e.put_date("PERFIN", p.MPERFIN.jd);
-    e.put_text("JURIDICA", juridica);
-    e.unlock();
-    RESET_STATUS(true);
+    const bool saved = SAVE_DECLARATION(model::Reset::All, [&] {
+        w.select(model::kEmpre.alias);
+        e.go_to(p.MREGISLIS);
+        bool ok = w.RECLOCK(0);
+        for (const GeneralField& gf : kGeneral)
+            if (ok) ok = e.put_text(gf.name, g->field(gf.name));
+        ok = ok && e.put_date("PERINI", p.MPERINI.jd) && e.put_date("PERFIN", p.MPERFIN.jd) &&
+             e.put_text("JURIDICA", juridica);
+        return e.unlock() && ok;
+    });
+    if (!saved) return discard();
     c.clear_region(1, 1, 1, 78);
     show_declarant_header();
     return true;
@@ -628,8 +602,13 @@ bool F_DATOS3() {
     const int n = static_cast<int>(p.MNUMERO);
     p.MOPCION = " ";
     F_TITULO("NO");
+    Characteristics screen;
+    s = &screen;
+    struct Forget {
+        ~Forget() { s = nullptr; }
+    } forget;
     load_characteristics(n);
-    c.write_at(6, 26, regime_text(s.aregim[1]));
+    c.write_at(6, 26, regime_text(s->aregim[1]));
     show_type_text();
 
     const std::vector<FieldGroup> groups = {declare_flags, declare_staff, declare_date_and_report, declare_causes};
@@ -641,17 +620,16 @@ bool F_DATOS3() {
     if (r == Review::Abandoned) return false;
     if (r == Review::Accepted) return true;
 
-    store_characteristics(n);
-    RESET_STATUS(true);
+    if (!SAVE_DECLARATION(model::Reset::All, [n] { return store_characteristics(n); })) return false;
 
     const std::string first = first_row_text();
-    p.M_REGTRIBU = s.aregim[1];
-    p.M_REGCONJU = s.aregim[3];
-    p.M_REGGRUPO = s.aregim[2];
-    p.M_REGFUSIO = s.aregim[15] == "+" ? "+" : " ";
-    p.M_TIPOTRAN = pad(s.tipotran, 1);
-    p.M_TIPOCOOP = s.tipocoop;
-    p.M_REDUDIME = redudime_of(first);
+    p.M_REGTRIBU = s->aregim[1];
+    p.M_REGCONJU = s->aregim[3];
+    p.M_REGGRUPO = s->aregim[2];
+    p.M_REGFUSIO = s->aregim[15] == "+" ? "+" : " ";
+    p.M_TIPOTRAN = PADR(s->tipotran, 1);
+    p.M_TIPOCOOP = s->tipocoop;
+    p.M_REDUDIME = model::redudime_of(first);
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/catalog.h"
+
 namespace tlv {
 
 struct ListField {
@@ -23,9 +25,7 @@ struct ListField {
         Share,     // number computed by the list and only shown (a partner's share of the base)
     };
     int var;               // the field is A_VAR<var>
-    int pos;               // first position in TEXTO (1-based)
-    int width;             // characters in TEXTO
-    int decimals;          // numbers: decimals of the fixed text in TEXTO
+    const char* field;     // the field of the record type's layout in the record catalogue
     int col;               // screen column on the row of the window
     Kind kind;
     const char* picture;
@@ -43,19 +43,18 @@ struct ListDef {
     bool officers = false;           // each row takes a second record: A_VAR9, the office data
     bool partners = false;           // shares of the base and the unidentified partners' line
     bool list_percentages = false;   // two percentages of the whole list, stored in the first row
+
+    // The layout of the list's rows in the record catalogue, and a field of it.
+    const model::TextLayout& layout() const;
+    const model::TextField& field(const ListField& f) const { return layout().field(f.field); }
 };
 
 // The layout of a list by record type; nullptr for a type that is not a row list.
 const ListDef* list_def(std::string_view type);
 
-// The two percentages of the whole P2 list: TEXTO positions of the first row, screen places.
-inline constexpr int kListPctPos[2] = {60, 66};
-inline constexpr int kListPctWidth = 6;
-inline constexpr int kListPctDecimals = 2;
+// The two percentages of the whole P2 list (fields of its first row), and their screen places.
+inline constexpr const char* kListPctField[2] = {"LISTPCT1", "LISTPCT2"};
 inline constexpr int kListPctRow[2] = {19, 20};
 inline constexpr int kListPctCol = 72;
-
-// The office data of an officer (its second record).
-inline constexpr int kOfficeWidth = 78;
 
 }  // namespace tlv

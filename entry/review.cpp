@@ -8,24 +8,6 @@
 
 namespace tlv {
 
-namespace {
-
-void install_keys(bool amount_keys) {
-    Console& c = console();
-    c.set_hot_key(key::kEsc, F_ESCAPE);
-    if (amount_keys) {
-        c.set_hot_key('+', F_CALCULA);
-        c.set_hot_key('/', F_CALCEUR);
-    }
-}
-
-void release_keys() {
-    Console& c = console();
-    for (int k : {key::kEsc, int('+'), int('/')}) c.release_hot_key(k);
-}
-
-}  // namespace
-
 Review REVIEW_CYCLE(const std::vector<FieldGroup>& groups, ReviewOptions options) {
     Program& p = prog();
     FormEngine& f = form();
@@ -34,21 +16,31 @@ Review REVIEW_CYCLE(const std::vector<FieldGroup>& groups, ReviewOptions options
     for (;;) {
         const bool editable = p.MPASA == "-";
         p.MOPCION = " ";
-        install_keys(options.amount_keys);
         bool abandoned = false;
-        for (const auto& group : groups) {
-            group();
-            if (!editable) {
-                f.discard();
-                continue;
+        {
+            // The pass's keys: Esc abandons; the calculator and the converter on amount fields.
+            HotKeyScope keys;
+            keys.set(key::kEsc, F_ESCAPE);
+            if (options.amount_keys) {
+                keys.set('+', F_CALCULA);
+                keys.set('/', F_CALCEUR);
+            } else {
+                keys.release('+');
+                keys.release('/');
             }
-            f.read();
-            if (p.MOPCION == "-") {   // Esc: F_ESCAPE ended the pass
-                abandoned = true;
-                break;
+            for (const auto& group : groups) {
+                group();
+                if (!editable) {
+                    f.discard();
+                    continue;
+                }
+                f.read();
+                if (p.MOPCION == "-") {   // Esc: F_ESCAPE ended the pass
+                    abandoned = true;
+                    break;
+                }
             }
         }
-        release_keys();
         if (abandoned) return Review::Abandoned;
         edited = edited || editable;
         if (!F_CORRECTO(" +-")) return Review::Abandoned;
@@ -59,26 +51,17 @@ Review REVIEW_CYCLE(const std::vector<FieldGroup>& groups, ReviewOptions options
     }
 }
 
-void COMMIT_IF_ASKED() {
-    if (prog().mem("MMEMDOS") == "-") db().commit_all();
+bool COMMIT_IF_ASKED() {
+    if (prog().mem("MMEMDOS") != "-") return true;
+    return report_write(db().commit_all());
 }
 
-void RESET_STATUS(bool all) {
+bool SAVE_DECLARATION(model::Reset which, const std::function<bool()>& write) {
     table::Workspace& w = db();
-    int remembered = w.selected();
-    w.select("EMPRE");
-    table::Area& e = w.cur();
-    if (e.seek(prog().MNUMERO)) {
-        w.RECLOCK(0);
-        e.put_text("ESTADO", "  ");
-        if (all) {
-            e.put_text("CUENTA", "  ");
-            e.put_text("MEMORIA", "  ");
-        }
-        e.unlock();
-    }
+    const int remembered = w.selected();
+    if (!report_write(model::reset_status(w, static_cast<int>(prog().MNUMERO), which, false))) return false;
     w.select(remembered);
-    COMMIT_IF_ASKED();
+    return report_write(write()) && COMMIT_IF_ASKED();
 }
 
 }  // namespace tlv

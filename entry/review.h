@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "model/declarant.h"
+
 namespace tlv {
 
 enum class Review {
@@ -24,10 +26,11 @@ using FieldGroup = std::function<void()>;
 
 Review REVIEW_CYCLE(const std::vector<FieldGroup>& groups, ReviewOptions options = {});
 
-// The status reset that follows a save of declaration data: ESTADO (and, with `all`, CUENTA and
-// MEMORIA) of the declarant MNUMERO back to unfinished, under the row lock; then, when MMEMDOS is
-// "-", everything is committed to disk.
-void RESET_STATUS(bool all);
-void COMMIT_IF_ASKED();
+// Saves declaration data: the status fields the data affect (ESTADO; MEMORIA; or all three) of the
+// declarant MNUMERO go back to unfinished first, so that a save failing half-way never leaves a
+// finished status over changed data; then `write` stores the data; then, when MMEMDOS is "-",
+// everything is committed to disk. A failed write is reported on the message line (false).
+bool SAVE_DECLARATION(model::Reset which, const std::function<bool()>& write);
+bool COMMIT_IF_ASKED();
 
 }  // namespace tlv

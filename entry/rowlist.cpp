@@ -55,32 +55,18 @@ struct ListState {
     SavedRegion background;              // an empty row of the window (screen row 8, cols 1-78)
     double list_pct[2] = {0, 0};         // P2: the two percentages of the whole list
     bool office_table_open = false;
-} S;
+};
+// The list being run (F_ENTRA owns it for the length of the list).
+ListState* S = nullptr;
 
-int M_LEN() { return static_cast<int>(S.rows.size()); }
-Row& cur_row() { return S.rows[S.M_NUM - 1]; }
+int M_LEN() { return static_cast<int>(S->rows.size()); }
+int office_width() { return model::carac::I4_OFFICE.field("DATA").width; }
+Row& cur_row() { return S->rows[S->M_NUM - 1]; }
 std::string& text_of(FieldValue& v) { return std::get<std::string>(v); }
 double num_of(const FieldValue& v) { return std::get<double>(v); }
-bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-bool first_empty(const Row& r) { return blank(std::get<std::string>(r.var[1])); }
-double r2(double v) { return ROUND(v, 2); }
-double r4(double v) { return ROUND(v, 4); }
+bool first_empty(const Row& r) { return EMPTY(std::get<std::string>(r.var[1])); }
 
 // ---------------------------------------------------------------- numbers in their TEXTO slots
-
-// The fixed text of a number in a slot of `width` characters with `decimals`: blanks when zero,
-// and also blanks when it does not fit (a cut or starred number is never written).
-std::string slot_text(double v, int width, int decimals) {
-    v = ROUND(v, decimals);
-    if (v == 0) return std::string(width, ' ');
-    std::string s = STR(v, width, decimals);
-    return s.find('*') == std::string::npos ? s : std::string(width, ' ');
-}
-
-bool fits_slot(double v, int width, int decimals) {
-    v = ROUND(v, decimals);
-    return v == 0 || STR(v, width, decimals).find('*') == std::string::npos;
-}
 
 // A limit with thousands separators: 9999999.99 -> "9,999,999.99".
 std::string grouped(double v, int decimals) {
@@ -96,7 +82,8 @@ std::string grouped(double v, int decimals) {
 }
 
 // The refusal of a number that does not fit its slot, naming the range the slot holds.
-void refuse_slot(int width, int decimals) {
+void refuse_slot(const model::TextField& slot) {
+    const int width = slot.width, decimals = slot.decimals;
     const double step = std::pow(10.0, -decimals);
     const int int_places = width - (decimals > 0 ? decimals + 1 : 0);
     const double high = std::pow(10.0, int_places) - step;
@@ -105,84 +92,58 @@ void refuse_slot(int width, int decimals) {
     message(cp("¡ CIFRA FUERA DE LÍMITES ! Admite de ") + grouped(low, decimals) + " a " + grouped(high, decimals));
 }
 
-// ---------------------------------------------------------------- dates of the office data
-
-std::string ddmmyy(Date d) {
-    if (d.empty()) return std::string(8, ' ');
-    int y, m, dd;
-    d.ymd(y, m, dd);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", dd % 100, m % 100, y % 100);
-    return buf;
-}
-
-Date from_ddmmyy(const std::string& s) {
-    if (s.size() < 8 || blank(s.substr(0, 8))) return {};
-    for (int i : {0, 1, 3, 4, 6, 7})
-        if (s[i] < '0' || s[i] > '9') return {};
-    const int dd = std::stoi(s.substr(0, 2)), mm = std::stoi(s.substr(3, 2)), yy = std::stoi(s.substr(6, 2));
-    int year = EPOCH() / 100 * 100 + yy;
-    if (year < EPOCH()) year += 100;
-    return Date::from_ymd(year, mm, dd);
-}
-
 // ---------------------------------------------------------------- rows and records
 
-bool belongs(table::Area& a) { return !a.eof() && a.key().compare(0, S.MAMBITO.size(), S.MAMBITO) == 0; }
+bool belongs(table::Area& a) { return !a.eof() && a.key().compare(0, S->MAMBITO.size(), S->MAMBITO) == 0; }
 
 void set_empty_values() {
-    for (int k = 1; k <= 9; ++k) S.empty[k] = std::string();
-    for (const ListField& f : S.def->fields)
-        S.empty[f.var] = f.numeric() ? FieldValue{0.0} : FieldValue{std::string(f.width, ' ')};
-    if (S.def->officers) S.empty[9] = std::string(kOfficeWidth, ' ');
+    for (int k = 1; k <= 9; ++k) S->empty[k] = std::string();
+    for (const ListField& f : S->def->fields)
+        S->empty[f.var] = f.numeric() ? FieldValue{0.0} : FieldValue{std::string(S->def->field(f).width, ' ')};
+    if (S->def->officers) S->empty[9] = std::string(office_width(), ' ');
 }
 
 Row empty_row() {
     Row r;
-    r.var = S.empty;
+    r.var = S->empty;
     return r;
 }
 
 // F_MASPATRI: appends an empty row.
-void F_MASPATRI() { S.rows.push_back(empty_row()); }
+void F_MASPATRI() { S->rows.push_back(empty_row()); }
 
 // The row of a record's TEXTO.
 Row unpack(const std::string& text) {
     Row r = empty_row();
-    std::string t = text;
-    if (t.size() < 100) t.resize(100, ' ');
-    for (const ListField& f : S.def->fields) {
-        std::string piece = t.substr(f.pos - 1, f.width);
+    const model::TextRow t(S->def->layout(), text);
+    for (const ListField& f : S->def->fields) {
         if (f.numeric())
-            r.var[f.var] = ROUND(VAL(piece), f.decimals);
+            r.var[f.var] = t.num(S->def->field(f));
         else
-            r.var[f.var] = piece;
+            r.var[f.var] = t.text(S->def->field(f));
     }
     return r;
 }
 
-// The TEXTO of a row: its fields joined in position order. The first stored row of a list with
-// list percentages also carries them.
+// The TEXTO of a row: its fields at their places. The first stored row of a list with list
+// percentages also carries them. A number that does not fit its place is left blank (the fields
+// refuse such numbers before they get here).
 std::string pack(const Row& r, bool first_stored) {
-    std::string t;
-    auto put = [&t](int pos, const std::string& piece) {
-        if (t.size() < pos - 1 + piece.size()) t.resize(pos - 1 + piece.size(), ' ');
-        t.replace(pos - 1, piece.size(), piece);
-    };
-    for (const ListField& f : S.def->fields) {
+    model::TextRow t(S->def->layout());
+    for (const ListField& f : S->def->fields) {
         if (f.numeric())
-            put(f.pos, slot_text(num_of(r.var[f.var]), f.width, f.decimals));
+            t.set_num(S->def->field(f), num_of(r.var[f.var]));
         else
-            put(f.pos, PADR(std::get<std::string>(r.var[f.var]), f.width));
+            t.set_text(S->def->field(f), std::get<std::string>(r.var[f.var]));
     }
-    if (S.def->list_percentages && first_stored)
-        for (int i = 0; i < 2; ++i) put(kListPctPos[i], slot_text(S.list_pct[i], kListPctWidth, kListPctDecimals));
-    return t;
+    if (S->def->list_percentages && first_stored)
+        for (int i = 0; i < 2; ++i) t.set_num(kListPctField[i], S->list_pct[i]);
+    return t.str();
 }
 
 // ---------------------------------------------------------------- drawing
 
-void restore_background(int screen_row) { console().restore_region(screen_row, 1, screen_row, 78, S.background); }
+void restore_background(int screen_row) { console().restore_region(screen_row, 1, screen_row, 78, S->background); }
 
 std::string shown(const ListField& f, const FieldValue& v) {
     return f.numeric() ? TRANSFORM(num_of(v), f.picture) : std::get<std::string>(v);
@@ -191,7 +152,7 @@ std::string shown(const ListField& f, const FieldValue& v) {
 // Draws one row in the title colours at its screen row.
 void draw_row(const Row& r, int screen_row) {
     colour_frame();
-    for (const ListField& f : S.def->fields) console().write_at(screen_row, f.col, shown(f, r.var[f.var]));
+    for (const ListField& f : S->def->fields) console().write_at(screen_row, f.col, shown(f, r.var[f.var]));
     colour_normal();
 }
 
@@ -202,17 +163,17 @@ void F_SAYPATRI(int top) {
         const int screen_row = M_LIN + 1 + i;
         restore_background(screen_row);
         const int n = top + i;
-        if (n <= M_LEN() && !first_empty(S.rows[n - 1])) draw_row(S.rows[n - 1], screen_row);
+        if (n <= M_LEN() && !first_empty(S->rows[n - 1])) draw_row(S->rows[n - 1], screen_row);
     }
 }
 
-void redraw_window() { F_SAYPATRI(S.M_NUM - S.M_POS + 1); }
+void redraw_window() { F_SAYPATRI(S->M_NUM - S->M_POS + 1); }
 
 // ---------------------------------------------------------------- partners
 
 double percent_total() {
     double total = 0;
-    for (const Row& r : S.rows) total += r4(num_of(r.var[5]));
+    for (const Row& r : S->rows) total += r4(num_of(r.var[5]));
     return r4(total);
 }
 
@@ -223,7 +184,7 @@ void show_unidentified() {
     double amount = 0;
     if (pct > 0) {
         double shares = 0;
-        for (const Row& r : S.rows) shares += r2(num_of(r.var[4]));
+        for (const Row& r : S->rows) shares += r2(num_of(r.var[4]));
         amount = r2(p.M_BASETRAN - shares);
     }
     colour_frame();
@@ -240,7 +201,8 @@ void release_calculator_keys() {
 }
 
 // F_VALTRAN1, from the percentage field of the row being edited: the percentage must lie between
-// 0 and 100 and the list's total must not pass 100; the row's share follows.
+// 0 and 100, the list's total must not pass 100, and the row's share of the base must fit its
+// place in the record; the row's share follows.
 bool F_VALTRAN1() {
     Row& r = cur_row();
     const double pct = r4(num_of(r.var[5]));
@@ -248,9 +210,15 @@ bool F_VALTRAN1() {
         AVISO();
         return false;
     }
+    // The share must fit its place in the record, as every amount of a list must.
+    const model::TextField& share = S->def->layout().field("SHARE");
+    if (!model::number_fits(share_of(pct), share)) {
+        refuse_slot(share);
+        return false;
+    }
     r.var[4] = share_of(pct);
     colour_frame();
-    console().write_at(M_LIN + S.M_POS, kShareCol, TRANSFORM(num_of(r.var[4]), "99999,999.99"));
+    console().write_at(M_LIN + S->M_POS, kShareCol, TRANSFORM(num_of(r.var[4]), "99999,999.99"));
     colour_normal();
     show_unidentified();
     release_calculator_keys();
@@ -264,39 +232,37 @@ void F_BUSCAPAT() {
     table::Workspace& w = db();
     w.select(model::kCarac.alias);
     table::Area& a = w.cur();
-    S.rows.clear();
+    S->rows.clear();
     bool first = true;
-    a.seek(S.MAMBITO);
+    a.seek(S->MAMBITO);
     while (belongs(a)) {
         const std::string text = a.text(3);
-        if (a.deleted() || blank(text.substr(0, 78))) {
+        if (a.deleted() || EMPTY(text.substr(0, 78))) {
             a.skip(1);
-            if (S.def->officers && belongs(a)) a.skip(1);
+            if (S->def->officers && belongs(a)) a.skip(1);
             continue;
         }
         Row r = unpack(text);
         r.regi = a.recno();
-        if (S.def->list_percentages && first) {
-            std::string t = text;
-            t.resize(100, ' ');
-            for (int i = 0; i < 2; ++i)
-                S.list_pct[i] = ROUND(VAL(t.substr(kListPctPos[i] - 1, kListPctWidth)), kListPctDecimals);
+        if (S->def->list_percentages && first) {
+            const model::TextRow t(S->def->layout(), text);
+            for (int i = 0; i < 2; ++i) S->list_pct[i] = t.num(kListPctField[i]);
         }
         first = false;
-        if (S.def->officers) {
+        if (S->def->officers) {
             a.skip(1);
             std::string office = belongs(a) ? a.text(3) : std::string();
-            r.var[9] = PADR(office, kOfficeWidth);
+            r.var[9] = PADR(office, office_width());
         }
-        S.rows.push_back(std::move(r));
+        S->rows.push_back(std::move(r));
         if (belongs(a)) a.skip(1);
     }
-    if (S.rows.empty()) {
+    if (S->rows.empty()) {
         F_MASPATRI();
         prog().MPASA = "-";
     }
-    if (S.def->partners) {
-        for (Row& r : S.rows) r.var[4] = share_of(num_of(r.var[5]));
+    if (S->def->partners) {
+        for (Row& r : S->rows) r.var[4] = share_of(num_of(r.var[5]));
         colour_frame();
         console().write_at(kUnidentifiedRow, 24, "SOCIOS NO IDENTIFICADOS");
         colour_normal();
@@ -304,27 +270,14 @@ void F_BUSCAPAT() {
     }
 }
 
-// The next record of the list to write: the current one while it belongs to the list (recalled
-// when deleted), otherwise a new one with the list's key. Left locked.
-void claim_record(table::Workspace& w) {
-    table::Area& a = w.cur();
-    if (belongs(a)) {
-        w.RECLOCK(0);
-        if (a.deleted()) a.recall();
-        return;
-    }
-    w.ADDREC(0);
-    a.put_num(1, prog().MNUMERO);
-    a.put_text(2, S.type);
-}
-
-// F_TRASPASA: stores the rows.
-void F_TRASPASA() {
+// F_TRASPASA: stores the rows. False when a write failed (reported).
+bool F_TRASPASA() {
     Program& p = prog();
     message("GUARDANDO ... ");
-    if (S.def->partners) {
+    std::array<double, 3> pct = {0, 0, 0};   // the partners' resident, non-resident, unidentified
+    if (S->def->partners) {
         double resident = 0, non_resident = 0;
-        for (const Row& r : S.rows) {
+        for (const Row& r : S->rows) {
             if (first_empty(r)) continue;
             const std::string& mark = std::get<std::string>(r.var[7]);
             if (mark == "R") resident += r4(num_of(r.var[5]));
@@ -333,36 +286,22 @@ void F_TRASPASA() {
         resident = std::clamp(r4(resident), 0.0, 100.0);
         non_resident = std::clamp(r4(non_resident), 0.0, 100.0);
         if (resident + non_resident > 100) non_resident = r4(100 - resident);
-        p.M_RESITRAN = resident;
-        p.M_NORETRAN = non_resident;
-        p.M_NOIDTRAN = r4(100 - resident - non_resident);
+        pct = {resident, non_resident, r4(100 - resident - non_resident)};
+    }
+    std::vector<std::string> texts;
+    for (const Row& r : S->rows) {
+        if (first_empty(r)) continue;
+        texts.push_back(pack(r, texts.empty()));
+        if (S->def->officers) texts.push_back(std::get<std::string>(r.var[9]));
     }
     table::Workspace& w = db();
     const int remembered = w.selected();
-    w.select(model::kCarac.alias);
-    table::Area& a = w.cur();
-    a.seek(S.MAMBITO);
-    bool first_stored = true;
-    for (const Row& r : S.rows) {
-        if (first_empty(r)) continue;
-        claim_record(w);
-        a.put_text(3, pack(r, first_stored));
-        first_stored = false;
-        a.skip(1);
-        if (S.def->officers) {
-            claim_record(w);
-            a.put_text(3, std::get<std::string>(r.var[9]));
-            a.skip(1);
-        }
-    }
-    while (belongs(a)) {
-        w.RECLOCK(0);
-        if (!a.deleted()) a.delete_row();
-        a.skip(1);
-    }
-    a.unlock();
+    const model::Reset which = S->type == "I2" || S->type == "I4" || S->type == "P1" ? model::Reset::All : model::Reset::Estado;
+    if (!SAVE_DECLARATION(which, [&] { return model::replace_texts(w, static_cast<int>(p.MNUMERO), S->type, texts); }))
+        return false;
     w.select(remembered);
-    RESET_STATUS(S.type == "I2" || S.type == "I4" || S.type == "P1");
+    if (S->def->partners) p.M_RESITRAN = pct[0], p.M_NORETRAN = pct[1], p.M_NOIDTRAN = pct[2];
+    return true;
 }
 
 // ---------------------------------------------------------------- the office table and data
@@ -376,13 +315,13 @@ void open_office_table() {
         console().write_at(row, 63, std::string(1, kOfficeCodes[i]));
         console().write_at(row, 65, p.A_CARGO[i]);
     }
-    S.office_table_open = true;
+    S->office_table_open = true;
 }
 
 void close_office_table() {
-    if (!S.office_table_open) return;
+    if (!S->office_table_open) return;
     F_CIERCUAD();
-    S.office_table_open = false;
+    S->office_table_open = false;
 }
 
 // The office-data dialog of an officer: shown, revised with "+", kept with a blank answer after a
@@ -391,12 +330,13 @@ void office_dialog(Row& r, const std::string& office_text) {
     Console& c = console();
     FormEngine& f = form();
     std::string& data = text_of(r.var[9]);
-    data = PADR(data, kOfficeWidth);
-    Date fecha = from_ddmmyy(data.substr(0, 8));
-    std::string duracion = data.substr(8, 2), notaria = data.substr(10, 15), provincia = data.substr(36, 2),
-                domicilio = data.substr(38, 15);
+    model::TextRow row(model::carac::I4_OFFICE, data);
+    Date fecha = row.date("APPOINTED");
+    std::string duracion = row.text("TERM"), notaria = row.text("NOTARY"), provincia = row.text("PROVINCE"),
+                domicilio = row.text("ADDRESS");
 
     F_ABRECUAD(7, 48, 22, 79, " DATOS DEL CARGO ");
+    blank_message_line();   // the office code's help does not belong to the dialog
     c.write_at(11, 49, "Cargo   :");
     c.write_at(11, 59, office_text);
     bool escaped = false;
@@ -444,9 +384,14 @@ void office_dialog(Row& r, const std::string& office_text) {
         keep = answer == " " && editable;
         break;
     }
-    if (keep)
-        data = ddmmyy(fecha) + PADR(duracion, 2) + PADR(notaria, 15) + data.substr(25, 11) + PADR(provincia, 2) +
-               PADR(domicilio, 15) + data.substr(53, 25);
+    if (keep) {
+        row.set_date("APPOINTED", fecha);
+        row.set_text("TERM", duracion);
+        row.set_text("NOTARY", notaria);
+        row.set_text("PROVINCE", provincia);
+        row.set_text("ADDRESS", domicilio);
+        data = row.text("DATA");
+    }
     F_CIERCUAD();
     c.set_hot_key(key::kEsc, F_ESCAPE);
 }
@@ -465,7 +410,7 @@ bool allowed_value(const ListField& f, const std::string& v) {
 bool F_WHEVAR1() {
     Console& c = console();
     c.write_at(21, 4, cp("Movimiento Pantalla : [Flechas : Arr./Aba.] / [Av.Pág.] / [Re.Pág.]"));
-    message(cp("En blanco borra. ") + cp(S.def->fields.front().help) + "[-] Salir");
+    message(cp("En blanco borra. ") + cp(S->def->fields.front().help) + "[-] Salir");
     for (int k : kRowKeys) c.set_hot_key(k, F_SETKEY);
     return true;
 }
@@ -473,7 +418,7 @@ bool F_WHEVAR1() {
 // F_VALVAR1: leaving the first field. A refused value also forgets the key that was pressed.
 bool F_VALVAR1() {
     Program& p = prog();
-    if (S.def->nif && !F_NIF(text_of(cur_row().var[1]))) {
+    if (S->def->nif && !F_NIF(text_of(cur_row().var[1]))) {
         AVISO();
         p.M_ULTIMA_T = 0;
         return false;
@@ -513,11 +458,11 @@ bool F_VALVAR(const ListField& f) {
         }
         return true;
     }
-    if (!fits_slot(num_of(v), f.width, f.decimals)) {
-        refuse_slot(f.width, f.decimals);
+    if (!model::number_fits(num_of(v), S->def->field(f))) {
+        refuse_slot(S->def->field(f));
         return false;
     }
-    if (S.def->partners && f.var == 5) return F_VALTRAN1();
+    if (S->def->partners && f.var == 5) return F_VALTRAN1();
     release_calculator_keys();
     return true;
 }
@@ -546,8 +491,8 @@ bool F_VALCARGO() {
 
 // F_ANULAPAT: an empty first field resets the row to its empty values.
 bool F_ANULAPAT(const std::string& first) {
-    if (!blank(first)) return false;
-    cur_row().var = S.empty;
+    if (!EMPTY(first)) return false;
+    cur_row().var = S->empty;
     return true;
 }
 
@@ -560,11 +505,11 @@ Edit F_DATOSPAT() {
     for (;;) {
         p.M_ULTIMA_T = 0;
         p.MOPCION = " ";
-        const int screen_row = M_LIN + S.M_POS;
+        const int screen_row = M_LIN + S->M_POS;
         restore_background(screen_row);
         Row& r = cur_row();
-        const int n = S.M_NUM;
-        for (const ListField& fd : S.def->fields) {
+        const int n = S->M_NUM;
+        for (const ListField& fd : S->def->fields) {
             if (fd.kind == Kind::Share) {
                 colour_frame();
                 console().write_at(screen_row, fd.col, shown(fd, r.var[fd.var]));
@@ -576,7 +521,7 @@ Edit F_DATOSPAT() {
             if (fd.var == 1) {
                 when = F_WHEVAR1;
                 valid = F_VALVAR1;
-            } else if (S.def->officers && fd.var == 4) {
+            } else if (S->def->officers && fd.var == 4) {
                 when = F_WHECARGO;
                 valid = F_VALCARGO;
             } else {
@@ -591,7 +536,7 @@ Edit F_DATOSPAT() {
 
         if (F_ANULAPAT(text_of(cur_row().var[1]))) {
             restore_background(screen_row);
-            if (S.def->partners) show_unidentified();
+            if (S->def->partners) show_unidentified();
         } else {
             draw_row(cur_row(), screen_row);
         }
@@ -599,28 +544,28 @@ Edit F_DATOSPAT() {
         const int k = p.M_ULTIMA_T;
         if (k == '-') return Edit::Finished;
         if (k == key::kUp) {
-            if (S.M_NUM > 1) {
-                --S.M_NUM;
-                --S.M_POS;
+            if (S->M_NUM > 1) {
+                --S->M_NUM;
+                --S->M_POS;
             }
         } else if (k == key::kPgDn) {
-            S.M_NUM = std::min(S.M_NUM + kWindowRows - S.M_POS, M_LEN());
-            S.M_POS = 1;
+            S->M_NUM = std::min(S->M_NUM + kWindowRows - S->M_POS, M_LEN());
+            S->M_POS = 1;
             redraw_window();
         } else if (k == key::kPgUp) {
-            S.M_NUM = std::max(S.M_NUM - 8 - S.M_POS, 1);
-            S.M_POS = 1;
+            S->M_NUM = std::max(S->M_NUM - 8 - S->M_POS, 1);
+            S->M_POS = 1;
             redraw_window();
         } else {   // Down, or Enter through the row
-            ++S.M_NUM;
-            ++S.M_POS;
+            ++S->M_NUM;
+            ++S->M_POS;
         }
-        if (S.M_NUM > M_LEN()) F_MASPATRI();
-        if (S.M_POS > kWindowRows) {
-            S.M_POS = kWindowRows;
+        if (S->M_NUM > M_LEN()) F_MASPATRI();
+        if (S->M_POS > kWindowRows) {
+            S->M_POS = kWindowRows;
             redraw_window();
-        } else if (S.M_POS < 1) {
-            S.M_POS = 1;
+        } else if (S->M_POS < 1) {
+            S->M_POS = 1;
             redraw_window();
         }
     }
@@ -636,14 +581,15 @@ bool list_percentages(bool editable) {
             return true;
         };
         auto valid = [i] {
-            if (!fits_slot(S.list_pct[i], kListPctWidth, kListPctDecimals)) {
-                refuse_slot(kListPctWidth, kListPctDecimals);
+            const model::TextField& slot = S->def->layout().field(kListPctField[i]);
+            if (!model::number_fits(S->list_pct[i], slot)) {
+                refuse_slot(slot);
                 return false;
             }
             console().release_hot_key('+');
             return true;
         };
-        f.declare_at(kListPctRow[i], kListPctCol, bind_var(element_name("A_VAR" + std::to_string(8 + i), 1), S.list_pct[i]),
+        f.declare_at(kListPctRow[i], kListPctCol, bind_var(element_name("A_VAR" + std::to_string(8 + i), 1), S->list_pct[i]),
                      "999.99", valid, when);
     }
     if (!editable) {
@@ -674,21 +620,25 @@ bool F_ENTRA(const std::string& type, const std::string& text_key, bool store_al
         ~KeepArea() { db().select(area); }
     } keep_area;
 
-    // 1. The background, and the empty row of the window.
+    // The background, and the empty row of the window.
     F_TITULO(text_key);
-    S = ListState{};
-    S.def = def;
-    S.type = type;
-    S.background = c.save_region(M_LIN + 1, 1, M_LIN + 1, 78);
-    S.MAMBITO = model::key5(static_cast<int>(p.MNUMERO), type);
+    ListState state;
+    S = &state;
+    struct Forget {
+        ~Forget() { S = nullptr; }
+    } forget;
+    S->def = def;
+    S->type = type;
+    S->background = c.save_region(M_LIN + 1, 1, M_LIN + 1, 78);
+    S->MAMBITO = model::key5(static_cast<int>(p.MNUMERO), type);
     p.MPASA = "+";
     set_empty_values();
 
-    // 2. The rows.
+    // The rows.
     F_BUSCAPAT();
     F_SAYPATRI(1);
 
-    // 3. The review cycle.
+    // The review cycle.
     bool edited = false;
     for (;;) {
         if (p.MPASA == "-") {
@@ -706,15 +656,15 @@ bool F_ENTRA(const std::string& type, const std::string& text_key, bool store_al
         }
         F_CORRECTO(" +-");
         if (p.MOPCION != "+") break;
-        S.M_NUM = 1;
-        S.M_POS = 1;
+        S->M_NUM = 1;
+        S->M_POS = 1;
         F_SAYPATRI(1);
         p.MPASA = "-";
     }
 
-    // 4.
+    // Discarded, or stored when something was edited (or the list always stores).
     if (p.MOPCION == "-") return false;
-    if (edited || store_always) F_TRASPASA();
+    if (edited || store_always) return F_TRASPASA();
     return true;
 }
 

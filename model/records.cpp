@@ -6,8 +6,6 @@ namespace tlv::model {
 
 namespace {
 
-double r2(double v) { return ROUND(v, 2); }
-
 // Positions the current area on the next row to write for `key`: the current row when it still
 // belongs to the key, otherwise a new row appended with the key. The row is left locked. A row
 // reached while deleted rows are visible may be a deleted one: it is reused, so it is recalled.
@@ -35,23 +33,35 @@ std::vector<Slots> read_amounts(table::Workspace& w, int empresa, const std::str
 }
 
 bool write_amounts(table::Workspace& w, int empresa, const std::string& type, const std::vector<Slots>& rows) {
+    std::vector<SlotRun> runs;
+    for (const Slots& row : rows) {
+        SlotRun run{1, row};
+        run.values.resize(kAmountSlots, 0.0);   // the rest of the row holds zeros
+        runs.push_back(std::move(run));
+    }
+    return write_slot_rows(w, empresa, type, runs);
+}
+
+bool write_slot_rows(table::Workspace& w, int empresa, const std::string& type, const std::vector<SlotRun>& rows) {
     w.select(kDatos.alias);
     table::Area& a = w.cur();
     const std::string key = key5(empresa, type);
     // All or nothing: every amount must fit its field before any row is touched.
     char probe[kAmountWidth];
-    for (const auto& row : rows)
-        for (double v : row)
+    for (const auto& run : rows) {
+        if (run.first_slot < 1 || run.first_slot - 1 + static_cast<int>(run.values.size()) > kAmountSlots) return false;
+        for (double v : run.values)
             if (!table::encode_number(r2(v), kAmountWidth, 2, probe)) return false;
+    }
     bool ok = true;
     for (size_t r = 0; r < rows.size() && ok; ++r) {
         if (r > 0) a.skip(1);
         ok = claim_row(w, empresa, type, key, r == 0);
-        for (int k = 0; ok && k < kAmountSlots; ++k)
-            ok = a.put_num(k + 3, k < static_cast<int>(rows[r].size()) ? r2(rows[r][k]) : 0.0);
+        const SlotRun& run = rows[r];
+        for (size_t i = 0; ok && i < run.values.size(); ++i)
+            ok = a.put_num(run.first_slot + static_cast<int>(i) + 2, r2(run.values[i]));
     }
-    a.unlock();
-    return ok;
+    return a.unlock() && ok;
 }
 
 std::vector<std::string> read_texts(table::Workspace& w, int empresa, const std::string& type, int max_rows) {
@@ -76,8 +86,72 @@ bool write_texts(table::Workspace& w, int empresa, const std::string& type, cons
         if (r > 0) a.skip(1);
         ok = claim_row(w, empresa, type, key, r == 0) && a.put_text(3, rows[r]);
     }
-    a.unlock();
-    return ok;
+    return a.unlock() && ok;
+}
+
+bool replace_texts(table::Workspace& w, int empresa, const std::string& type, const std::vector<std::string>& rows) {
+    if (!write_texts(w, empresa, type, rows)) return false;
+    w.select(kCarac.alias);
+    table::Area& a = w.cur();
+    const std::string key = key5(empresa, type);
+    bool ok = true;
+    if (rows.empty()) {
+        a.seek(key);
+    } else {
+        // Back on the last row written, then past it.
+        a.seek(key);
+        for (size_t r = 1; r < rows.size(); ++r) a.skip(1);
+        a.skip(1);
+    }
+    for (; ok && !a.eof() && a.key().compare(0, key.size(), key) == 0; a.skip(1))
+        if (!a.deleted()) ok = w.RECLOCK(0) && a.delete_row();
+    return a.unlock() && ok;
+}
+
+namespace {
+bool has_key(table::Workspace& w, const char* alias, const std::string& key) {
+    w.select(alias);
+    table::Area& a = w.cur();
+    return a.seek(key) && !a.deleted();
+}
+}  // namespace
+
+bool has_amounts(table::Workspace& w, int empresa, const std::string& type) {
+    return has_key(w, kDatos.alias, key5(empresa, type));
+}
+bool has_texts(table::Workspace& w, int empresa, const std::string& type) {
+    return has_key(w, kCarac.alias, key5(empresa, type));
+}
+bool has_amounts_prefix(table::Workspace& w, int empresa, const std::string& prefix) {
+    return has_key(w, kDatos.alias, key5(empresa, "  ").substr(0, 3) + prefix);
+}
+
+bool delete_texts(table::Workspace& w, int empresa, const std::string& type) { return replace_texts(w, empresa, type, {}); }
+
+double AmountRow::raw(int i) const {
+    return found && i >= 1 && i <= static_cast<int>(values.size()) ? values[i - 1] : 0.0;
+}
+double AmountRow::value(int i) const { return r2(raw(i)); }
+double AmountRow::sum(int a, int b) const {
+    double s = 0;
+    for (int i = a; i <= b; ++i) s += value(i);
+    return r2(s);
+}
+bool AmountRow::any(int a, int b) const {
+    for (int i = a; i <= b; ++i)
+        if (value(i) != 0) return true;
+    return false;
+}
+
+AmountRow read_amount_row(table::Workspace& w, int empresa, const std::string& type) {
+    AmountRow r;
+    w.select(kDatos.alias);
+    table::Area& a = w.cur();
+    if (!a.seek(key5(empresa, type))) return r;
+    r.found = true;
+    r.values.resize(kAmountSlots);
+    for (int k = 0; k < kAmountSlots; ++k) r.values[k] = a.num(k + 3);
+    return r;
 }
 
 }  // namespace tlv::model

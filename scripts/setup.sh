@@ -11,7 +11,9 @@ PKGS=(
   python3-dbfread                     # independent DBF reader used as a test oracle
   libdbd-xbase-perl                   # independent NDX reader (index_dump) used as a test oracle
   libxml2-utils                       # xmllint
+  libxml2-dev                         # XML parser: the accounts file is read back well-formed before a deposit is marked
   less                                # terminal pager fallback for the viewer
+  nlohmann-json3-dev                  # reads the tax agency's record design in the filing-file tests
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,5 +1,7 @@
 // tlvkeys DIR < KEYS: runs the whole program as tlv19 does, with DIR as the program directory,
-// reading keystrokes from a key script on standard input and printing screens on standard output.
+// reading keystrokes from a key script on standard input and printing screens on standard output
+// (each one 25 lines, a line "BELL n" with the warning sounds since the screen printed before, and
+// a line "----").
 // Exit 0 when the program ends (the final screen printed); exit 3 at once, without closing
 // anything, when the keys run out while the program waits for a key.
 #include <cstdio>

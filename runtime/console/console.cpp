@@ -149,4 +149,33 @@ Console& console() {
     return instance;
 }
 
+HotKeyScope::HotKeyScope(std::initializer_list<int> codes, const HotKeyHandler& handler) {
+    for (int c : codes) set(c, handler);
+}
+
+void HotKeyScope::remember(int code) {
+    for (const auto& [c, h] : saved_)
+        if (c == code) return;
+    saved_.emplace_back(code, console().hot_key(code));
+}
+
+void HotKeyScope::set(int code, HotKeyHandler handler) {
+    remember(code);
+    console().set_hot_key(code, std::move(handler));
+}
+
+void HotKeyScope::release(int code) {
+    remember(code);
+    console().release_hot_key(code);
+}
+
+HotKeyScope::~HotKeyScope() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second)
+            console().set_hot_key(it->first, it->second);
+        else
+            console().release_hot_key(it->first);
+    }
+}
+
 }  // namespace tlv

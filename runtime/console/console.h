@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/console/keyboard.h"
 #include "runtime/console/keys.h"
@@ -165,5 +167,24 @@ private:
 
 // The program's single console.
 Console& console();
+
+// Hot keys installed for a scope: when the scope ends, every key it set gets back the handler it
+// had before (or none), whatever way the scope is left.
+class HotKeyScope {
+public:
+    HotKeyScope() = default;
+    HotKeyScope(std::initializer_list<int> codes, const HotKeyHandler& handler);
+    HotKeyScope(const HotKeyScope&) = delete;
+    HotKeyScope& operator=(const HotKeyScope&) = delete;
+    ~HotKeyScope();
+    // Installs the handler for the key (remembering the key's handler before the scope).
+    void set(int code, HotKeyHandler handler);
+    // The key has no handler until the scope ends (or it is set again).
+    void release(int code);
+
+private:
+    void remember(int code);
+    std::vector<std::pair<int, HotKeyHandler>> saved_;
+};
 
 }  // namespace tlv

@@ -37,6 +37,28 @@ constexpr char16_t kControlGlyphs[32] = {
 
 constexpr char16_t kHouseGlyph = 0x2302;  // shown for 0x7F
 
+// The letters of the upper half and their capitals (small, capital).
+constexpr std::pair<unsigned char, unsigned char> kCapitals[] = {
+    {0x81, 0x9A} /* ü Ü */, {0x82, 0x90} /* é É */, {0x83, 0xB6} /* â Â */, {0x84, 0x8E} /* ä Ä */,
+    {0x85, 0xB7} /* à À */, {0x86, 0x8F} /* å Å */, {0x87, 0x80} /* ç Ç */, {0x88, 0xD2} /* ê Ê */,
+    {0x89, 0xD3} /* ë Ë */, {0x8A, 0xD4} /* è È */, {0x8B, 0xD8} /* ï Ï */, {0x8C, 0xD7} /* î Î */,
+    {0x8D, 0xDE} /* ì Ì */, {0x91, 0x92} /* æ Æ */, {0x93, 0xE2} /* ô Ô */, {0x94, 0x99} /* ö Ö */,
+    {0x95, 0xE3} /* ò Ò */, {0x96, 0xEA} /* û Û */, {0x97, 0xEB} /* ù Ù */, {0x9B, 0x9D} /* ø Ø */,
+    {0xA0, 0xB5} /* á Á */, {0xA1, 0xD6} /* í Í */, {0xA2, 0xE0} /* ó Ó */, {0xA3, 0xE9} /* ú Ú */,
+    {0xA4, 0xA5} /* ñ Ñ */, {0xC6, 0xC7} /* ã Ã */, {0xD0, 0xD1} /* ð Ð */, {0xD5, 'I'} /* ı I */,
+    {0xE4, 0xE5} /* õ Õ */, {0xE7, 0xE8} /* þ Þ */, {0xEC, 0xED} /* ý Ý */,
+};
+
+// Byte -> its capital, for all 256 bytes.
+struct UpperTable {
+    std::array<unsigned char, 256> to{};
+    constexpr UpperTable() {
+        for (int b = 0; b < 256; ++b) to[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+        for (const auto& [small, capital] : kCapitals) to[small] = capital;
+    }
+};
+constexpr UpperTable kUpper;
+
 // Code point -> byte for the upper half, sorted by code point.
 struct Reverse {
     std::array<std::pair<char16_t, unsigned char>, 128> entries{};
@@ -150,9 +172,11 @@ std::string utf8_to_cp850(std::string_view utf8) {
     return out;
 }
 
+unsigned char cp850_upper(unsigned char b) { return kUpper.to[b]; }
+
 std::string cp850_upper(std::string_view text) {
     std::string out(text);
-    for (auto& ch : out) ch = static_cast<char>(cp850_upper(static_cast<unsigned char>(ch)));
+    for (auto& ch : out) ch = static_cast<char>(kUpper.to[static_cast<unsigned char>(ch)]);
     return out;
 }
 

@@ -45,10 +45,11 @@ void append_utf8(std::string& out, char32_t c);
 // U+FFFD for a malformed sequence (advancing by one byte).
 char32_t next_utf8(std::string_view text, size_t& pos);
 
-// Upper-casing of the letters a-z only; every other byte is kept.
-inline unsigned char cp850_upper(unsigned char b) {
-    return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - 'a' + 'A') : b;
-}
+// Upper-casing in code page 850: a-z and every letter of the upper half whose
+// capital the code page holds (ñ, ç, ü, á, é, í, ó, ú, à, è, ò, â, ê, ô, ...);
+// every other byte is kept, so a text keeps its length ("ß" stays, its capital
+// being two letters; "ÿ", "µ" and "ƒ" stay, the code page lacking theirs).
+unsigned char cp850_upper(unsigned char b);
 std::string cp850_upper(std::string_view text);
 
 }  // namespace tlv

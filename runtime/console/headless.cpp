@@ -100,7 +100,8 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptItem> script, std::FILE* out)
     : script_(std::move(script)), out_(out) {}
 
 void HeadlessBackend::print_screen() {
-    const std::string text = render_screen(shown_);
+    const std::string text = render_screen(shown_, "BELL " + std::to_string(bells_ - bells_printed_) + "\n");
+    bells_printed_ = bells_;
     std::cout.flush();
     std::fwrite(text.data(), 1, text.size(), out_);
     std::fflush(out_);

@@ -18,7 +18,10 @@
 //
 // {Dump}: when the program next waits for a key after the keys before the
 // {Dump} were consumed, the screen is printed as 25 lines of exactly 80
-// characters (UTF-8, trailing blanks kept) and a line "----".
+// characters (UTF-8, trailing blanks kept), a line "BELL n" and a line "----".
+// n is the number of warning sounds since the screen printed before (since
+// the start for the first one), so a script can see that a field refused
+// its input or that a question was asked.
 //
 // Exhaustion: when the program waits for a key without a time limit and the
 // script has no keys left, the screen is printed, output is flushed and the
@@ -62,7 +65,8 @@ public:
     bool has_colour() const override { return true; }
     void finish(const Screen& screen) override;
 
-    // Prints the screen last shown and flushes the output.
+    // Prints the screen last shown with the bells since the screen printed
+    // before, and flushes the output.
     void print_screen();
     size_t remaining() const { return script_.size() - next_; }
     long bells() const { return bells_; }
@@ -73,6 +77,7 @@ private:
     std::FILE* out_;
     Screen shown_;
     long bells_ = 0;
+    long bells_printed_ = 0;   // bells_ when the last screen was printed
 };
 
 }  // namespace tlv

@@ -174,13 +174,14 @@ std::string render_row(const Screen& screen, int row) {
     return out;
 }
 
-std::string render_screen(const Screen& screen) {
+std::string render_screen(const Screen& screen, std::string_view footer) {
     std::string out;
-    out.reserve(kScreenRows * (kScreenCols * 3 + 1) + 5);
+    out.reserve(kScreenRows * (kScreenCols * 3 + 1) + footer.size() + 5);
     for (int r = 0; r < kScreenRows; ++r) {
         out += render_row(screen, r);
         out += '\n';
     }
+    out += footer;
     out += "----\n";
     return out;
 }

@@ -118,8 +118,9 @@ private:
 };
 
 // The screen as 25 lines of exactly 80 UTF-8 characters (trailing blanks
-// kept, each line ending in "\n"), followed by the line "----".
-std::string render_screen(const Screen& screen);
+// kept, each line ending in "\n"), then the footer (whole lines, each ending
+// in "\n"), then the line "----".
+std::string render_screen(const Screen& screen, std::string_view footer = {});
 
 // One row as 80 UTF-8 characters (no line end).
 std::string render_row(const Screen& screen, int row);

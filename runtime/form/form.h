@@ -148,4 +148,17 @@ private:
 // The program's input engine, on the program's console.
 FormEngine& form();
 
+// The confirmation-of-input switch set for a scope (one-key answers read with it off); the value
+// it had before comes back when the scope ends.
+class ConfirmScope {
+public:
+    explicit ConfirmScope(bool on) : was_(form().confirm()) { form().set_confirm(on); }
+    ~ConfirmScope() { form().set_confirm(was_); }
+    ConfirmScope(const ConfirmScope&) = delete;
+    ConfirmScope& operator=(const ConfirmScope&) = delete;
+
+private:
+    bool was_;
+};
+
 }  // namespace tlv

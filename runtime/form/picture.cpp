@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "runtime/console/cp850.h"
+
 namespace tlv {
 
 namespace {
 
 inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 128; }
-inline char upper(unsigned char c) { return static_cast<char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c); }
+// A letter's capital in code page 850 (Spanish letters included); every other byte unchanged.
+inline char upper(unsigned char c) { return static_cast<char>(cp850_upper(c)); }
 // A character a key can type into a field: printable ASCII and the upper half of
 // the code page (key codes below 32, 127 and above 255 are editing keys).
 inline bool is_typable(int c) { return (c >= 32 && c < 127) || (c >= 128 && c <= 255); }

@@ -8,7 +8,9 @@
 // the keyboard or the target, so every editing rule can be tested on its own.
 //
 // Pictures:
-//   character  "!"  upper-cases a-z, takes anything     "X"  takes anything
+//   character  "!"  takes anything, letters upper-cased (code page 850: a-z and the
+//                   Spanish and other accented letters, ñ -> Ñ, á -> Á, ü -> Ü ...)
+//              "X"  takes anything
 //              "9"  a digit                              "#"  digit, blank, ".", "+", "-"
 //              "A"  a letter                             "N"  a letter or a digit
 //              "@!" as a function (alone or before a template): everything upper-cased;

@@ -395,4 +395,11 @@ std::string TRANSFORM(const std::string& s, const std::string& picture) {
     return r;
 }
 
+double sum_r2(const std::vector<double>& a, int first, int last) {
+    double s = 0;
+    for (int i = first; i <= last; ++i)
+        if (i >= 1 && i <= static_cast<int>(a.size())) s += r2(a[i - 1]);
+    return r2(s);
+}
+
 }  // namespace tlv

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tlv {
 
@@ -21,6 +22,15 @@ Date DATE_TODAY();
 // values stored just below a decimal half still go up: ROUND(2.675, 2) = 2.68, ROUND(-2.5, 0) = -3.
 // The result is the double nearest the rounded decimal; a zero result is never a negative zero.
 double ROUND(double x, int decimals);
+// Amounts and percentages rounded as the program keeps them: 2 and 4 decimals.
+inline double r2(double v) { return ROUND(v, 2); }
+inline double r4(double v) { return ROUND(v, 4); }
+// The sum of elements first..last (1-based) of an array, each rounded to 2 decimals; the sum is
+// rounded too. Elements outside the array count as 0.
+double sum_r2(const std::vector<double>& a, int first, int last);
+// True when the text holds only blanks (or nothing).
+inline bool EMPTY(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
 // Fixed-width text: right-justified, "." as decimal point, "-" just before the first digit, no
 // grouping. The number's decimal expansion (at most 16 significant digits) is rounded half away
 // from zero; a negative value that rounds to zero shows no minus. Text wider than the width (and

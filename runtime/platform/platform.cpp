@@ -498,10 +498,43 @@ const std::vector<std::string>& known_viewers() {
     return v;
 }
 
+// A host absolute path ("/usr/bin/less") looked up from the host's root, each component matched
+// as in resolve() (exact, else ignoring ASCII case): the viewer field upper-cases what is typed.
+// "" when a component is missing.
+static std::string find_host_path(const std::string& path) {
+    std::string cur = "/";
+    std::size_t i = 0;
+    while (i <= path.size()) {
+        std::size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        const std::string comp = path.substr(i, j - i);
+        i = j + 1;
+        if (comp.empty() || comp == ".") continue;
+        if (comp == "..") {
+            cur = parent_of(cur);
+            continue;
+        }
+        std::optional<std::string> found = find_entry(cur, comp);
+        if (!found) return {};
+        cur = join(cur, *found);
+    }
+    return cur;
+}
+
 std::string find_program(const std::string& word) {
     if (word.empty()) return {};
     std::string mapped = resolve(word);
     if (is_exec_file(mapped) && inside_drive(mapped)) return mapped;
+    if (word[0] == '/') {
+        // A path of this system from its root: a program inside the drive root or one of the
+        // viewers the layer knows.
+        std::string host = find_host_path(trim(word));
+        std::string name = host.substr(host.find_last_of('/') + 1);
+        for (char& c : name) c = ascii_lower(c);
+        const auto& known = known_viewers();
+        if (is_exec_file(host) && (inside_drive(host) || std::find(known.begin(), known.end(), name) != known.end()))
+            return host;
+    }
     std::size_t cut = word.find_last_of("\\/:");
     std::string base = cut == std::string::npos ? word : word.substr(cut + 1);
     while (!base.empty() && base.back() == ' ') base.pop_back();

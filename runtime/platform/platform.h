@@ -82,9 +82,12 @@ std::string find_on_path(const std::string& name);
 
 // How run_program finds the program of a command line: a word holding "\", "/" or a drive letter
 // is mapped as a DOS path, a plain word is looked for in the program directory; an executable file
-// found there is used when it lies inside the drive root (links followed). Otherwise the base name
-// (as given, then lower-cased, without a DOS extension such as ".EXE") is looked for on $PATH when
-// it names one of the known_viewers(). "" when none is found: the terminal pager is used instead.
+// found there is used when it lies inside the drive root (links followed). A word beginning with
+// "/" is then taken as a path of this system from its root, every component found whatever its
+// case (the settings field upper-cases "/usr/bin/less"), and used when it lies inside the drive
+// root or names one of the known_viewers(). Otherwise the base name (as given, then lower-cased,
+// without a DOS extension such as ".EXE") is looked for on $PATH when it names one of the
+// known_viewers(). "" when none is found: the terminal pager is used instead.
 std::string find_program(const std::string& program_word);
 
 // The terminal pager used when the configured viewer does not exist: $PAGER (split at blanks)

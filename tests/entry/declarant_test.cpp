@@ -79,8 +79,9 @@ TEST(DatosIni, FlagsAndTotalsFromTheRows) {
         {"D2 values 1-51, 53, 63-70",
          {{{"D2", {slots({{1, 3}, {51, 4}, {53, 9}, {63, 1}, {70, 2}})}}}, {}},
          "0", "0", "   ++  ", " ", {{5, 3}, {6, 7}, {7, 9}}},
-        {"D3 values 1-13 alone set flag 6 but no totals",
-         {{{"D3", {slots({{1, 7}, {13, 1}})}}}, {}}, "0", "0", "     + ", " "},
+        // The totals come from the rows whatever flags they raise.
+        {"D3 values 1-13 alone set flag 6, and their totals",
+         {{{"D3", {slots({{1, 7}, {13, 1}})}}}, {}}, "0", "0", "     + ", " ", {{8, 7}}},
         {"D3 values 14-27 set flag 2 and the totals",
          {{{"D3", {slots({{1, 7}, {12, 1}, {14, 2}, {27, 3}})}}}, {}},
          "0", "0", " +   + ", " ", {{8, 8}, {24, 5}}},
@@ -98,7 +99,8 @@ TEST(DatosIni, FlagsAndTotalsFromTheRows) {
         {"D7 present with zeros",
          {{{"D7", {slots({{12, 1}, {18, 2}, {44, 3}, {45, 1}, {48, 1}})}}}, {}},
          "0", "0", "+      ", " ", {{28, 3}, {32, 2}, {33, 3}}},
-        {"D8 pairs that cancel out set nothing", {{{"D8", {slots({{1, 5}, {15, -5}})}}}, {}}, "0", "0", blank7, " "},
+        {"D8 pairs that cancel out set no flag, the pending amount still counts",
+         {{{"D8", {slots({{1, 5}, {15, -5}})}}}, {}}, "0", "0", blank7, " ", {{29, -5}}},
         {"D8 value 13",
          {{{"D8", {slots({{13, 1}, {14, 2}, {15, 4}, {22, 1}, {23, 6}})}}}, {}},
          "0", "0", " +     ", " ", {{29, 5}, {30, 6}, {31, 3}}},
@@ -160,7 +162,7 @@ TEST(DatosIni, WorkingArraysFromTheBalanceAndProfitRows) {
     // not be taken as the previous year of declarant 5.
     write_rows(5, {{{"B ", {slots({{1, 1.005}, {21, 21}}), slots({{1, -2}, {32, 32}})}},
                     {"PE", {slots({{1, 100}, {50, 50}, {51, 1}, {63, 13}}), slots({{2, 200}, {52, 2}})}},
-                    {"A2", {slots({{29, 1234.5}})}}},
+                    {"A6", {slots({{40, 1234.5}})}}},
                    {}});
     write_rows(6, {{{"B ", {slots({{1, 9}}), slots({{1, 9}}), slots({{1, 9}}), slots({{1, 9}})}}}, {}});
     ASSERT_TRUE(F_DATOSINI(5));
@@ -184,6 +186,26 @@ TEST(DatosIni, WorkingArraysFromTheBalanceAndProfitRows) {
     EXPECT_DOUBLE_EQ(p.A_ACTI2[0], 9);
     EXPECT_DOUBLE_EQ(p.A_RESU1[0], 0);
     EXPECT_DOUBLE_EQ(p.M_BASETRAN, 0);
+}
+
+// The partners' base is the tax base (A6 slot 40), the same value the transparency screens and the
+// liquidation take: a negative base shares out nothing, except for the types whose partners take
+// losses too ("3" and "4").
+TEST(DatosIni, PartnersBaseIsTheTaxBase) {
+    struct Case {
+        const char* type;
+        double base, partners_base;
+    };
+    const Case cases[] = {{"1", 5000, 5000}, {"1", -5000, 0}, {"3", -5000, -5000}, {"4", -5000, -5000}, {"5", -0.01, 0}};
+    ProgramFixture pf;
+    Program& p = prog();
+    int n = 20;
+    for (const Case& c : cases) {
+        write_rows(++n, {{{"A2", {slots({{29, 777}})}}, {"A6", {slots({{40, c.base}})}}},
+                         {{"I3", {text_row({{1, "3"}, {45, c.type}})}}}});
+        ASSERT_TRUE(F_DATOSINI(n));
+        EXPECT_DOUBLE_EQ(p.M_BASETRAN, c.partners_base) << c.type << " " << c.base;
+    }
 }
 
 TEST(DatosIni, DeletedRowsAreNotLoaded) {

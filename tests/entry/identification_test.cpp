@@ -362,8 +362,12 @@ TEST_F(Identification, TransparencyDialog) {
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(shot(0, 7, 50, 27), " CARACTER DE TRANSPARENCIA ");
+    EXPECT_EQ(shot(0, 6, 24, 1), "3");      // the field shows what it holds while the dialog is open
     EXPECT_EQ(shot(1, 9, 55, 1), "2");      // refused: still in the type field
     EXPECT_EQ(shot(2, 23, 4, 16), "Régimen s/ Tabla");
+    // Cancelled: the field and its text go back to the regime held before.
+    EXPECT_EQ(shot(2, 6, 24, 1), "0");
+    EXPECT_EQ(shot(2, 6, 26, 15), "REGIMEN GENERAL");
     EXPECT_NE(shot(2, 7, 50, 27), " CARACTER DE TRANSPARENCIA ");   // the dialog is closed
     EXPECT_EQ(shot(4, 9, 57, 18), "ENTIDAD ZEC NO CON");
     EXPECT_EQ(shot(6, 9, 57, 18), "ENTIDAD ZEC CONSOL");

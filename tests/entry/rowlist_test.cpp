@@ -269,6 +269,7 @@ TEST_F(RowList, OfficersAddedToAnEmptyList) {
     EXPECT_EQ(shot(1, 11, 49, 24), "Cargo   : ADMIN.UNICO   ");
     EXPECT_EQ(shot(1, 12, 49, 18), "Fecha       -  -  ");
     EXPECT_EQ(shot(1, 21, 50, 27), "¿VALE?  [ ] [+] Rev./[-] No");
+    EXPECT_EQ(shot(1, 23, 4, 14), "              ");   // the office code's help is gone
     // Closed again: the row shows its fields.
     EXPECT_EQ(shot(2, 8, 56, 1) + shot(2, 8, 60, 1) + shot(2, 8, 64, 1) + shot(2, 8, 68, 1) + shot(2, 8, 72, 1) + shot(2, 8, 76, 1), "J1+ P+");
     // "23A" is rewritten as 23 with its letter T and kept in the field for a second Enter.
@@ -609,6 +610,20 @@ TEST_F(RowList, PartnerShareTooWideForItsSlotIsStoredBlank) {
     ASSERT_EQ(rs.size(), 2u);
     EXPECT_EQ(rs[0].text, partner("B1", "SOCIO", "28", "", " 30.0000", "JR"));
     EXPECT_EQ(rs[1].text, partner("B2", "SOCIA", "08", " 500000.00", "  1.0000", "JX"));
+}
+
+// A percentage whose share of the base would not fit the share's place in the record is refused
+// on the field with the limits the place holds; a smaller one is taken.
+TEST_F(RowList, PartnerShareTooWideIsRefusedOnThePercentage) {
+    prog().M_BASETRAN = 50000000;
+    ASSERT_TRUE(run("T1", {"B11111111{Enter} JRUNO{Enter}2860{Enter}", "10{Enter}", "-", "{Enter}"}));
+    // 60 % of 50,000,000 is 30,000,000.00: more than the ten characters of the share hold.
+    EXPECT_EQ(bells(1) - bells(0), 0);   // 10 % is taken without a warning
+    EXPECT_NE(shot(0, 23, 0, 80).find("¡ CIFRA FUERA DE LÍMITES ! Admite de -999,999.99 a 9,999,999.99"), std::string::npos)
+        << shot(0, 23, 0, 80);
+    std::vector<Rec> rs = records("T1");
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(rs[0].text, partner("B11111111", "UNO", "28", "5000000.00", " 10.0000", "JR"));
 }
 
 }  // namespace

@@ -93,3 +93,22 @@ TEST(BalanceFlow, OptionsTwoAndThreeOfTheDeclarationMenu) {
     EXPECT_EQ(ws.cur().text("CUENTA"), "  ");
     EXPECT_EQ(ws.cur().text("CARACTER"), "  ");   // the reservation is cleared on leaving
 }
+
+TEST(BalanceFlow, EscAtTheCorrectQuestionDiscardsAsMinusDoes) {
+    Install in;
+    ASSERT_EQ(in.run(std::string(flow::kToMenu) + flow::kLeave).status, 0);
+    add_declarant(in, 7);
+    // An amount typed on screen 1, then Esc at "¿ CORRECTO ?": back in the declaration menu.
+    const std::string keys = std::string(flow::kToMenu) + "17{Enter}" + "2+1000{PgDn}{Esc}{Dump}--" + flow::kLeave;
+    flow::Run r = in.run(keys);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 2u);
+    EXPECT_EQ(r.screens[0].at(23, 4, 10), "¿ OPCION ?");
+    EXPECT_NE(r.screens[0].row(3).find("PREPARAR DECLARACIONES"), std::string::npos);
+    tlv::table::Workspace ws;
+    ASSERT_TRUE(in.open_table(ws, tlv::model::kDatos));
+    EXPECT_EQ(ws.cur().reccount(), 0);   // nothing stored
+    ASSERT_TRUE(in.open_table(ws, tlv::model::kEmpre));
+    ASSERT_TRUE(ws.cur().seek(7.0));
+    EXPECT_EQ(ws.cur().text("ESTADO"), "L ");
+}

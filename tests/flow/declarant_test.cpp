@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "flow.h"
+#include "runtime/console/cp850.h"
 #include "runtime/format/format.h"
 #include "runtime/table/table.h"
 
@@ -270,20 +271,47 @@ TEST(Declarant, SearchWindow) {
     EXPECT_EQ(r.screens[7].at(23, 4, 11), "¿ EMPRESA ?");
 }
 
+// Upper-case fields give the Spanish letters their capitals: a name typed in small letters is
+// stored in capitals. Names stored before that (only a-z in capitals, "MECáNICOS PEñA") and
+// names stored in small letters are still found by the search, typed in whatever case.
+TEST(Declarant, SpanishCapitalsStoredAndOldSmallLettersStillFound) {
+    Install in;
+    prepare(in, {{1, "TALLERES MEC\xA0NICOS PE\xA4" "A"}, {2, "pe\xA4" "a sl"}, {3, "PEDRO SA"}, {4, "\x81" "BEDA"}});
+    flow::Run r = in.run(kPrepare + "+" + general_data("12345678", "talleres mecánicos peña") + "9{Enter}" +
+                         kRestOfSequence + "-" + ".talleres mecá{Enter}{Dump}" + ".PEÑA{Enter}{Dump}" +
+                         ".ü{Enter}{Dump}-" + flow::kLeave);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 4u);
+    EXPECT_EQ(empre(in, 9).text.at("NOMBRE"), tlv::utf8_to_cp850("TALLERES MECÁNICOS PEÑA") + std::string(12, ' '));
+    // Each listed as stored.
+    const auto& talleres = r.screens[0];
+    EXPECT_EQ(talleres.at(13, 43, 13), "TALLERES MECÁ");   // the search text in capitals
+    EXPECT_EQ(talleres.at(15, 37, 29), "   1  TALLERES MECáNICOS PEñA");
+    EXPECT_EQ(talleres.at(16, 37, 29), "   9  TALLERES MECÁNICOS PEÑA");
+    EXPECT_EQ(talleres.at(17, 36, 43), std::string(43, ' '));
+    const auto& pena = r.screens[1];
+    EXPECT_EQ(pena.at(15, 37, 13), "   2  peña sl");
+    EXPECT_EQ(pena.at(16, 36, 43), std::string(43, ' '));   // not PEDRO SA
+    EXPECT_EQ(r.screens[2].at(15, 37, 11), "   4  üBEDA");
+}
+
 TEST(DeclarationMenu, OutputOptionsNeedAFinishedDeclaration) {
     struct Case {
         Decl decl;
         const char* option;
-        const char* notice;   // nullptr: the option is let through
+        const char* notice;   // the refusal; none when the option opens its view
+        const char* title;    // the view's title when it opens
     };
+    const char* const kReturnView = " 1.8.- I.SOCIEDADES VISUALIZAR POR PANTALLA ";
+    const char* const kAccountsView = " 1.9.- CUENTAS VISUALIZAR POR PANTALLA ";
     const std::vector<Case> cases = {
-        {{1, "UNO", "  "}, "8", "¡ IMPUESTO DE SOCIEDADES INACABADO ! ... "},
-        {{2, "DOS", "L "}, "8", "¡ IMPUESTO DE SOCIEDADES INACABADO ! ... "},
-        {{3, "TRES", "- "}, "8", nullptr},
-        {{4, "CUATRO", "+ "}, "8", nullptr},
-        {{5, "CINCO", "  ", "- ", "  "}, "9", "¡ CUENTAS ANUALES INACABADAS ! ... "},
-        {{6, "SEIS", "  ", "  ", "- "}, "9", "¡ CUENTAS ANUALES INACABADAS ! ... "},
-        {{7, "SIETE", "  ", "- ", "+ "}, "9", nullptr},
+        {{1, "UNO", "  "}, "8", "¡ IMPUESTO DE SOCIEDADES INACABADO ! ... ", nullptr},
+        {{2, "DOS", "L "}, "8", "¡ IMPUESTO DE SOCIEDADES INACABADO ! ... ", nullptr},
+        {{3, "TRES", "- "}, "8", nullptr, kReturnView},
+        {{4, "CUATRO", "+ "}, "8", nullptr, kReturnView},
+        {{5, "CINCO", "  ", "- ", "  "}, "9", "¡ CUENTAS ANUALES INACABADAS ! ... ", nullptr},
+        {{6, "SEIS", "  ", "  ", "- "}, "9", "¡ CUENTAS ANUALES INACABADAS ! ... ", nullptr},
+        {{7, "SIETE", "  ", "- ", "+ "}, "9", nullptr, kAccountsView},
     };
     Install in;
     std::vector<Decl> ds;
@@ -292,7 +320,7 @@ TEST(DeclarationMenu, OutputOptionsNeedAFinishedDeclaration) {
     std::string keys = kPrepare;
     for (const auto& c : cases) {
         keys += std::to_string(c.decl.numero) + "{Enter}" + c.option + "{Dump}";
-        if (c.notice) keys += "{Enter}";
+        keys += c.notice ? "{Enter}" : "-";   // the key after the refusal, or leaving the view
         keys += "-";
     }
     flow::Run r = in.run(keys + "-" + flow::kLeave);
@@ -300,11 +328,15 @@ TEST(DeclarationMenu, OutputOptionsNeedAFinishedDeclaration) {
     ASSERT_EQ(r.screens.size(), cases.size() + 1);
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        const std::string expected = c.notice ? c.notice : "¿ OPCION ?   [ ]  [-] Salir";
+        const std::string expected = c.notice ? c.notice : "¿ PAGINA ?";
         size_t chars = 0;
         for (unsigned char ch : expected) chars += (ch & 0xC0) != 0x80;
         EXPECT_EQ(r.screens[i].at(23, 4, static_cast<int>(chars)), expected) << c.decl.nombre;
-        EXPECT_EQ(r.screens[i].at(3, 25, 28), " 1.- PREPARAR DECLARACIONES ") << c.decl.nombre;
+        if (c.title)
+            EXPECT_NE(r.screens[i].row(3).find(c.title), std::string::npos) << c.decl.nombre;
+        else
+            EXPECT_EQ(r.screens[i].at(3, 25, 28), " 1.- PREPARAR DECLARACIONES ") << c.decl.nombre;
         EXPECT_EQ(empre(in, c.decl.numero).text.at("CARACTER"), "  ") << c.decl.nombre;   // freed on leaving
     }
 }
+

@@ -96,6 +96,9 @@ Run Install::run(const std::string& keys) const {
         if (line == "----") {
             r.screens.push_back(cur);
             cur.rows.clear();
+            cur.bells = -1;
+        } else if (cur.rows.size() == 25 && line.rfind("BELL ", 0) == 0) {
+            cur.bells = std::stol(line.substr(5));
         } else if (cur.rows.empty() && line.rfind("VIEWER ", 0) == 0) {
             r.lines.push_back(line);
         } else {

@@ -8,9 +8,11 @@
 
 namespace flow {
 
-// One dumped screen: 25 rows of 80 characters (UTF-8).
+// One dumped screen: 25 rows of 80 characters (UTF-8) and the warning sounds heard since the
+// screen printed before it.
 struct ScreenDump {
     std::vector<std::string> rows;
+    long bells = -1;   // -1 when the dump had no line "BELL n"
     // The characters at (row, col), n of them (counted as characters, not bytes).
     std::string at(int row, int col, int n) const;
     std::string row(int r) const { return rows.at(r); }

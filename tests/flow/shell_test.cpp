@@ -56,11 +56,17 @@ TEST(Startup, FirstRunRenamesTemplatesAndBuildsIndexes) {
 
 TEST(MainMenu, RefusesOtherKeysAndIgnoresEsc) {
     Install in;
-    flow::Run r = in.run(std::string("{Enter}5{Dump}{Esc}{Dump}") + flow::kLeave);
+    flow::Run r = in.run(std::string("{Dump}{Enter}{Dump}5{Dump}{Esc}{Dump}") + flow::kLeave);
     ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(r.screens[0].at(23, 17, 3), "[5]");                 // refused: the prompt stays
-    EXPECT_EQ(r.screens[0].at(3, 29, 20), " MENU DE TALVERO-19 ");
-    EXPECT_EQ(r.screens[1].at(3, 29, 20), " MENU DE TALVERO-19 ");  // Esc does nothing
+    ASSERT_EQ(r.screens.size(), 5u);
+    EXPECT_EQ(r.screens[2].at(23, 17, 3), "[5]");                 // refused: the prompt stays
+    EXPECT_EQ(r.screens[2].at(3, 29, 20), " MENU DE TALVERO-19 ");
+    EXPECT_EQ(r.screens[3].at(3, 29, 20), " MENU DE TALVERO-19 ");  // Esc does nothing
+    // The warning sounds: before the start-up notice, before the menu question, at the refusal,
+    // none for Esc; the leave question and the goodbye one each.
+    std::vector<long> bells;
+    for (const auto& s : r.screens) bells.push_back(s.bells);
+    EXPECT_EQ(bells, (std::vector<long>{1, 1, 1, 0, 2}));
 }
 
 TEST(MainMenu, SubMenusAndTheirWayBack) {
@@ -182,6 +188,12 @@ TEST(Settings, ConfigurationScreenStoresTheSoundOffAsEmptyText) {
     EXPECT_EQ(bytes[at + 16], 1);   // an empty text: just its zero byte
     EXPECT_EQ(bytes[at + 17], 0);
     EXPECT_EQ(bytes[at + 32], 0);
+    // From then on no question or refusal sounds.
+    flow::Run quiet = in.run(std::string("{Dump}{Enter}{Dump}5{Dump}") + flow::kLeave);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    ASSERT_EQ(quiet.screens.size(), 4u);
+    EXPECT_EQ(quiet.screens[2].at(23, 17, 3), "[5]");
+    for (const auto& s : quiet.screens) EXPECT_EQ(s.bells, 0);
 }
 
 TEST(Settings, MarkerFileFollowsTheSetting) {

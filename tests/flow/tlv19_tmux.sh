@@ -14,7 +14,7 @@ cp "$dist"/* "$tmp/b/TLV19/"
 
 # The headless screens: the start-up notice and the main menu.
 printf '{Dump}{Enter}{Dump}-+' | "$tlvkeys" "$tmp/b/TLV19" >"$tmp/headless.txt" || fail "tlvkeys run"
-awk 'BEGIN{n=0} /^----$/{n++; next} {print > ("'"$tmp"'/h" n ".txt")}' "$tmp/headless.txt"
+awk 'BEGIN{n=0} /^----$/{n++; next} /^BELL [0-9]+$/{next} {print > ("'"$tmp"'/h" n ".txt")}' "$tmp/headless.txt"
 for n in 0 1; do sed 's/ *$//' "$tmp/h$n.txt" >"$tmp/exp$n.txt"; done
 
 printf 'set -g status off\nset -g remain-on-exit on\n' >"$tmp/tmux.conf"

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "model/catalog.h"
 #include "model/layouts.h"
+#include "runtime/format/format.h"
 #include "runtime/table/dbf.h"
 #include "runtime/table/table.h"
 
@@ -55,41 +57,28 @@ uint64_t mix(uint64_t a, uint64_t b) {
     return r.next();
 }
 
-// ---- fixed-position texts ----
+// ---- text rows and amounts ----
 
-// A CARAC text being built: positions counted from 1, as the record layouts give them.
-class Line {
-public:
-    explicit Line(size_t n = 79) : s_(n, ' ') {}
-    Line& at(int pos, int width, std::string_view v) {
-        for (int i = 0; i < width; ++i) s_[pos - 1 + i] = i < static_cast<int>(v.size()) ? v[i] : ' ';
-        return *this;
-    }
-    Line& right(int pos, int width, std::string_view v) {
-        std::string t(static_cast<size_t>(std::max(0, width - static_cast<int>(v.size()))), ' ');
-        t += v.substr(0, std::min<size_t>(v.size(), width));
-        return at(pos, width, t);
-    }
-    const std::string& str() const { return s_; }
+using model::TextRow;
+using namespace model;   // the slot names of the record catalogue
+namespace carac = model::carac;
 
-private:
-    std::string s_;
-};
+// An amount in cents as the number a field or slot holds.
+double units(Cents c) { return static_cast<double>(c) / 100.0; }
 
-// The value (in units of 10^-decimals) as fixed text, right-aligned; blanks when zero.
-std::string fixed(long long units, int decimals, int width, bool blank_zero = true) {
-    if (units == 0 && blank_zero) return std::string(width, ' ');
-    long long a = units < 0 ? -units : units;
-    long long p = 1;
-    for (int i = 0; i < decimals; ++i) p *= 10;
-    char buf[40];
-    if (decimals > 0)
-        std::snprintf(buf, sizeof buf, "%s%lld.%0*lld", units < 0 ? "-" : "", a / p, decimals, a % p);
-    else
-        std::snprintf(buf, sizeof buf, "%s%lld", units < 0 ? "-" : "", a);
-    std::string s(buf);
-    if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), ' ');
-    return s;
+// A date typed with a two-digit year of this century.
+Date dmy(int d, int m, int yy) { return Date::from_ymd(2000 + yy, m, d); }
+
+// A text right-aligned in its field, as the screens store counts typed as text.
+void right(TextRow& row, const std::string& field, const std::string& v) {
+    row.set_text(field, PADL(v, row.layout().field(field).width));
+}
+
+// A row of a layout with one text field.
+TextRow line(const model::TextLayout& layout, const char* field, std::string_view v) {
+    TextRow row(layout);
+    row.set_text(field, v);
+    return row;
 }
 
 std::string digits(Rng& r, int n) {
@@ -103,9 +92,6 @@ std::string two(int v) {
     std::snprintf(b, sizeof b, "%02d", v % 100);
     return b;
 }
-
-// "dd-mm-yy"
-std::string dmy(int d, int m, int y) { return two(d) + "-" + two(m) + "-" + two(y); }
 
 // ---- word lists (code page 850: \xA5 is N with tilde, \xE0 O acute, \xB5 A acute, \x90 E acute,
 // \xD6 I acute, \xE9 U acute) ----
@@ -216,10 +202,33 @@ char company_control(long seven) {
     return static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
+// Each draw is a statement of its own, so that every compiler draws in the same order (the order
+// of the operands of one expression is left to the compiler); the order is the one the files
+// have always been made in.
+
+// "SURNAME SURNAME, FIRST", cut to the width.
 std::string person_name(Rng& r, size_t width) {
-    std::string s = std::string(r.pick(kSurnames)) + " " + r.pick(kSurnames) + ", " + r.pick(kFirst);
+    const char* first = r.pick(kFirst);
+    const char* surname2 = r.pick(kSurnames);
+    const char* surname1 = r.pick(kSurnames);
+    std::string s = std::string(surname1) + " " + surname2 + ", " + first;
     if (s.size() > width) s.resize(width);
     return s;
+}
+
+// "TRADE NAME": a firm's name.
+std::string firm_name(Rng& r) {
+    const char* name = r.pick(kNames2);
+    const char* trade = r.pick(kTrades);
+    return std::string(trade) + " " + name;
+}
+
+// A date of this century with day, month and two-digit year drawn between the bounds given.
+Date draw_date(Rng& r, int day_hi, int month_lo, int month_hi, int yy_lo, int yy_hi) {
+    int yy = static_cast<int>(r.range(yy_lo, yy_hi));
+    int m = static_cast<int>(r.range(month_lo, month_hi));
+    int d = static_cast<int>(r.range(1, day_hi));
+    return dmy(d, m, yy);
 }
 
 // ---- the rows of one declarant ----
@@ -232,6 +241,7 @@ struct Row {
     std::string text;         // CARAC
     std::vector<Cents> cents; // DATOS slots, in cents (index 0 is slot 1)
     bool deleted = false;
+    Cents& slot(int k) { return cents[static_cast<size_t>(k) - 1]; }
 };
 
 struct Declarant {
@@ -242,25 +252,36 @@ struct Declarant {
         pisovia, puertvia, telefono, codigpos, munic, provi, tomo, folio, hoja, estado, cuenta, memoria;
     long perini = 0, perfin = 0;
     std::vector<Row> rows[kPhases];
+    // The first number a text field refused (the generator's own fault); generate() reports it.
+    std::string fault;
 
     Row& datos(Phase p, const std::string& type, bool deleted = false) {
         rows[p].push_back(Row{true, type, {}, std::vector<Cents>(model::kAmountSlots, 0), deleted});
         return rows[p].back();
     }
-    void carac(Phase p, const std::string& type, const std::string& text, bool deleted = false) {
-        rows[p].push_back(Row{false, type, text, {}, deleted});
+    // A text row, of the record type its layout belongs to.
+    void carac(Phase p, const TextRow& row, bool deleted = false) {
+        rows[p].push_back(Row{false, row.layout().type, row.str(), {}, deleted});
     }
+    // A number into a text field through its layout; one the field cannot hold is remembered.
+    void num(TextRow& row, const char* field, double v) {
+        if (!row.set_num(field, v) && fault.empty())
+            fault = std::string(row.layout().type) + " " + field + " cannot hold " + std::to_string(v);
+    }
+    // A number in hundredths: an amount in cents, or a percentage to two decimals.
+    void hundredths(TextRow& row, const char* field, Cents v) { num(row, field, units(v)); }
 };
 
 // Profit and loss lines of one year (50) and the result.
 struct Year {
-    Cents resu[51] = {};   // 1-based
-    Cents acti[22] = {};
-    Cents pasi[33] = {};
-    Cents dist[14] = {};
+    // 1-based, as the slots of the balance-sheet and profit-and-loss rows.
+    Cents resu[PE_PROFIT + 1] = {};
+    Cents acti[B_ASSETS + 1] = {};
+    Cents pasi[B_LIABILITIES + 1] = {};
+    Cents dist[PE_DISTRIBUTION + 1] = {};
     Cents result() const {
         Cents s = 0;
-        for (int i = 1; i <= 50; ++i) s += resu[i];
+        for (int i = 1; i <= PE_PROFIT; ++i) s += resu[i];
         return s;
     }
 };
@@ -323,7 +344,7 @@ void make_balance(Rng& r, Cents t, Cents capital, bool sa, Cents prev_results, Y
     p[6] = r.chance(70) ? r.part(t, 0, 120) : 0;
     p[7] = r.chance(5) ? -r.part(t, 0, 10) : 0;
     p[8] = prev_results;
-    p[10] = y.result();
+    p[B_LIAB_RESULT] = y.result();
     p[11] = r.chance(5) ? -r.part(t, 0, 10) : 0;
     p[13] = r.chance(10) ? r.part(t, 0, 30) : 0;
     p[14] = r.chance(5) ? r.part(t, 0, 10) : 0;
@@ -370,8 +391,8 @@ void make_distribution(Rng& r, Cents capital, Year& y) {
 }
 
 void put_year(Row& row, const Year& y) {
-    for (int i = 1; i <= 50; ++i) row.cents[i - 1] = y.resu[i];
-    for (int i = 1; i <= 13; ++i) row.cents[50 + i - 1] = y.dist[i];
+    for (int i = 1; i <= PE_PROFIT; ++i) row.slot(i) = y.resu[i];
+    for (int i = 1; i <= PE_DISTRIBUTION; ++i) row.slot(PE_DIST_FIRST + i - 1) = y.dist[i];
 }
 
 // A few amounts scattered over slots lo..hi.
@@ -408,7 +429,7 @@ Declarant make_declarant(uint64_t seed, int number) {
     // ---- EMPRE ----
     const Province& pv = r.pick(kProvinces);
     const char* suffix = regime == 4 ? " S.COOP." : regime == 3 ? " U.T.E." : sa ? " S.A." : r.chance(15) ? " S.L.U." : " S.L.";
-    d.nombre = std::string(r.pick(kTrades)) + " " + r.pick(kNames2) + suffix;
+    d.nombre = firm_name(r) + suffix;
     if (d.nombre.size() > 35) d.nombre = d.nombre.substr(0, 35 - std::strlen(suffix)) + suffix;
     char letter = regime == 4 ? 'F' : regime == 3 ? 'U' : sa ? 'A' : 'B';
     d.nif = company_nif(letter, static_cast<long>(std::stol(pv.code) * 100000 + r.range(0, 99999)));
@@ -428,7 +449,8 @@ Declarant make_declarant(uint64_t seed, int number) {
         d.perfin = table::jd_from_ymd(2020, m, 1) - 1;
     } else {
         d.periodo = "3";
-        d.perini = table::jd_from_ymd(2019, static_cast<int>(r.range(2, 11)), static_cast<int>(r.range(1, 28)));
+        int day = static_cast<int>(r.range(1, 28));
+        d.perini = table::jd_from_ymd(2019, static_cast<int>(r.range(2, 11)), day);
         d.perfin = table::jd_from_ymd(2019, 12, 31);
     }
     const Activity& act = r.pick(kActivities);
@@ -442,7 +464,8 @@ Declarant make_declarant(uint64_t seed, int number) {
     d.telefono = "9" + std::string(pv.code).substr(0, 1) + digits(r, 7);
     int town = static_cast<int>(r.range(0, 3));
     d.munic = pv.towns[town];
-    d.codigpos = std::string(pv.code) + (town == 0 ? "0" : std::to_string(r.range(1, 8))) + two(static_cast<int>(r.range(1, 80)));
+    std::string street_part = two(static_cast<int>(r.range(1, 80)));
+    d.codigpos = std::string(pv.code) + (town == 0 ? "0" : std::to_string(r.range(1, 8))) + street_part;
     d.provi = pv.name;
     d.tomo = std::to_string(r.range(100, 45000));
     d.folio = std::to_string(r.range(1, 220));
@@ -457,47 +480,51 @@ Declarant make_declarant(uint64_t seed, int number) {
     int nact = barely_started ? 1 : static_cast<int>(r.range(1, 3));
     for (int i = 0; i < nact; ++i) {
         const Activity& a = i == 0 ? act : r.pick(kActivities);
-        d.carac(kIdent, "I2", Line().at(1, 50, a.text).at(51, 6, a.cnae).str());
+        TextRow l(carac::I2);
+        l.set_text("DESCRIPTION", a.text);
+        l.set_text("CODE", a.cnae);
+        d.carac(kIdent, l);
     }
     int officers = static_cast<int>(r.range(1, 5));
     bool not_all_sign = officers > 1 && r.chance(10);
     {
-        Line l;
-        std::string flags(23, ' ');
-        flags[0] = static_cast<char>('0' + regime);
-        if (group) flags[1] = '+';
-        if (joint) flags[2] = '+';
-        if (small_co) flags[3] = '+';
-        if (r.chance(30)) flags[5] = '+';
-        if (r.chance(3)) flags[7] = '1';
-        if (merger) flags[14] = '+';
-        if (r.chance(5)) flags[15] = '+';
-        if (new_entity) flags[21] = '1';
-        if (r.chance(10)) flags[18] = '+';
-        l.at(1, 1, flags.substr(0, 1)).at(2, 13, flags.substr(1, 13)).at(46, 9, flags.substr(14, 9));
+        TextRow l(carac::I3_FIRST);
+        l.set_text("REGIME", std::string(1, static_cast<char>('0' + regime)));
+        auto flag = [&l](int n, const char* v) { l.set_text(carac::i3_flag(n), v); };
+        if (group) flag(2, "+");
+        if (joint) flag(3, "+");
+        if (small_co) flag(4, "+");
+        if (r.chance(30)) flag(6, "+");
+        if (r.chance(3)) flag(8, "1");
+        if (merger) flag(15, "+");
+        if (r.chance(5)) flag(16, "+");
+        if (new_entity) flag(22, "1");
+        if (r.chance(10)) flag(19, "+");
         int fixed_staff = static_cast<int>(std::min<Cents>(900, turnover / 6000000 + r.range(0, 4)));
-        l.right(15, 6, std::to_string(fixed_staff));
-        l.right(21, 6, std::to_string(std::max(0, fixed_staff + static_cast<int>(r.range(-2, 2)))));
-        l.right(27, 6, r.chance(40) ? std::to_string(r.range(1, 6)) + ".5" : "");
-        l.right(33, 6, r.chance(40) ? std::to_string(r.range(1, 6)) : "");
-        l.at(39, 4, "8");
+        right(l, carac::i3_staff(1), std::to_string(fixed_staff));
+        right(l, carac::i3_staff(2), std::to_string(std::max(0, fixed_staff + static_cast<int>(r.range(-2, 2)))));
+        right(l, carac::i3_staff(3), r.chance(40) ? std::to_string(r.range(1, 6)) + ".5" : "");
+        right(l, carac::i3_staff(4), r.chance(40) ? std::to_string(r.range(1, 6)) : "");
+        l.set_text("SHEETS", "8");
         if (regime == 4) {
-            static const char* const kRates[] = {"20", "25", "30", "35"};
-            l.at(43, 2, r.pick(kRates)).at(45, 1, std::to_string(r.range(1, 3)));
+            static const int kRates[] = {20, 25, 30, 35};
+            d.num(l, "COOPRATE", r.pick(kRates));
+            l.set_text("TYPE", std::to_string(r.range(1, 3)));
         } else if (regime == 3) {
             static const char* const kTypes[] = {"1", "3", "3", "4", "5", "6"};
-            l.at(45, 1, r.pick(kTypes));
+            l.set_text("TYPE", r.pick(kTypes));
         }
-        l.at(70, 8, dmy(static_cast<int>(r.range(1, 28)), 3, 20));
-        d.carac(kIdent, "I3", l.str());
-        Line s;
-        for (int i = 0; i < 10; ++i) s.right(1 + 6 * i, 6, r.chance(60) ? std::to_string(r.range(0, 12)) : "");
-        d.carac(kIdent, "I3", s.str());
+        l.set_date("DRAWNUP", dmy(static_cast<int>(r.range(1, 28)), 3, 20));
+        d.carac(kIdent, l);
+        TextRow s(carac::I3_STAFF);
+        for (int i = 5; i <= 14; ++i) right(s, carac::i3_staff(i), r.chance(60) ? std::to_string(r.range(0, 12)) : "");
+        d.carac(kIdent, s);
         if (not_all_sign) {
-            d.carac(kIdent, "I3", Line().at(1, 64, "EL ADMINISTRADOR NO FIRMA POR ENCONTRARSE AUSENTE").str());
-            if (r.chance(50)) d.carac(kIdent, "I3", Line().at(1, 64, "EN EL MOMENTO DE LA FORMULACION DE LAS CUENTAS").str());
+            d.carac(kIdent, line(carac::I3_CAUSE, "CAUSE", "EL ADMINISTRADOR NO FIRMA POR ENCONTRARSE AUSENTE"));
+            if (r.chance(50))
+                d.carac(kIdent, line(carac::I3_CAUSE, "CAUSE", "EN EL MOMENTO DE LA FORMULACION DE LAS CUENTAS"));
         }
-        if (r.chance(2)) d.carac(kIdent, "I3", Line().at(1, 64, "TEXTO ANTERIOR SUSTITUIDO").str(), true);
+        if (r.chance(2)) d.carac(kIdent, line(carac::I3_CAUSE, "CAUSE", "TEXTO ANTERIOR SUSTITUIDO"), true);
     }
     // Officers: two rows each; a removed officer left as two deleted rows at the end of the list.
     int extra = r.chance(3) ? 1 : 0;
@@ -505,20 +532,27 @@ Declarant make_declarant(uint64_t seed, int number) {
         bool person = r.chance(85);
         std::string nif = person ? personal_nif(static_cast<long>(r.range(1000000, 79999999)))
                                  : company_nif('B', static_cast<long>(r.range(0, 9999999)));
-        std::string name = person ? person_name(r, 35) : std::string(r.pick(kTrades)) + " " + r.pick(kNames2) + " S.L.";
+        std::string name = person ? person_name(r, 35) : firm_name(r) + " S.L.";
         char code = officers == 1 ? '1' : i == 0 ? '5' : (i == officers - 1 ? '7' : '8');
         if (r.chance(5)) code = '9';
-        Line o;
-        o.at(1, 10, nif).at(11, 35, name).at(46, 1, person ? "F" : "J").at(47, 1, std::string(1, code));
-        o.at(48, 1, i == 0 ? "+" : "").at(49, 1, i == 0 || code == '7' ? "+" : "");
-        o.at(50, 1, i == 0 ? "P" : code == '7' ? "S" : "").at(51, 1, not_all_sign && i == officers - 1 ? "" : "+");
-        Line data;
-        data.at(1, 8, dmy(static_cast<int>(r.range(1, 28)), static_cast<int>(r.range(1, 12)), static_cast<int>(r.range(5, 19))));
-        data.right(9, 2, code == '9' ? "" : "5").at(11, 15, r.pick(kNotaries)).at(37, 2, pv.code);
-        data.at(39, 15, std::string(r.pick(kStreets)).substr(0, 15));
+        TextRow o(carac::I4_OFFICER);
+        o.set_text("NIF", nif);
+        o.set_text("NAME", name);
+        o.set_text("PERSON", person ? "F" : "J");
+        o.set_text("OFFICE", std::string(1, code));
+        o.set_text("SIGNSTAX", i == 0 ? "+" : "");
+        o.set_text("SIGNSCERT", i == 0 || code == '7' ? "+" : "");
+        o.set_text("MEETING", i == 0 ? "P" : code == '7' ? "S" : "");
+        o.set_text("SIGNSACCOUNTS", not_all_sign && i == officers - 1 ? "" : "+");
+        TextRow data(carac::I4_OFFICE);
+        data.set_date("APPOINTED", draw_date(r, 28, 1, 12, 5, 19));
+        right(data, "TERM", code == '9' ? "" : "5");
+        data.set_text("NOTARY", r.pick(kNotaries));
+        data.set_text("PROVINCE", pv.code);
+        data.set_text("ADDRESS", r.pick(kStreets));
         bool gone = i >= officers;
-        d.carac(kIdent, "I4", o.str(), gone);
-        d.carac(kIdent, "I4", data.str(), gone);
+        d.carac(kIdent, o, gone);
+        d.carac(kIdent, data, gone);
     }
 
     if (barely_started) return d;
@@ -537,13 +571,13 @@ Declarant make_declarant(uint64_t seed, int number) {
     make_distribution(r, capital, prev);
     {
         Row& b1 = d.datos(kAccounts1, "B ");
-        for (int i = 1; i <= 21; ++i) b1.cents[i - 1] = cur.acti[i];
+        for (int i = 1; i <= B_ASSETS; ++i) b1.slot(i) = cur.acti[i];
         Row& b2 = d.datos(kAccounts1, "B ");
-        for (int i = 1; i <= 32; ++i) b2.cents[i - 1] = cur.pasi[i];
+        for (int i = 1; i <= B_LIABILITIES; ++i) b2.slot(i) = cur.pasi[i];
         Row& b3 = d.datos(kAccounts1, "B ");
-        for (int i = 1; i <= 21; ++i) b3.cents[i - 1] = prev.acti[i];
+        for (int i = 1; i <= B_ASSETS; ++i) b3.slot(i) = prev.acti[i];
         Row& b4 = d.datos(kAccounts1, "B ");
-        for (int i = 1; i <= 32; ++i) b4.cents[i - 1] = prev.pasi[i];
+        for (int i = 1; i <= B_LIABILITIES; ++i) b4.slot(i) = prev.pasi[i];
         put_year(d.datos(kAccounts1, "PE"), cur);
         put_year(d.datos(kAccounts1, "PE"), prev);
     }
@@ -551,7 +585,6 @@ Declarant make_declarant(uint64_t seed, int number) {
     // ---- capital holders, related operations, partners, group and merger data ----
     int holders = static_cast<int>(r.range(1, 3));
     for (int list = 0; list < 2; ++list) {
-        const char* type = list == 0 ? "P2" : "P1";
         int n = holders + (list == 1 && r.chance(2) ? 1 : 0);
         Cents left = 10000;   // percentage in hundredths
         for (int i = 0; i < n; ++i) {
@@ -560,30 +593,38 @@ Declarant make_declarant(uint64_t seed, int number) {
             left -= pct;
             std::string nif = person ? personal_nif(static_cast<long>(r.range(1000000, 79999999)))
                                      : company_nif('B', static_cast<long>(r.range(0, 9999999)));
-            std::string name = person ? person_name(r, 35) : std::string(r.pick(kTrades)) + " " + r.pick(kNames2) + " S.L.";
-            Cents amount = capital * pct / 10000;
-            Line l;
+            std::string name = person ? person_name(r, 35) : firm_name(r) + " S.L.";
+            TextRow l(list == 0 ? carac::P2 : carac::P1);
+            l.set_text("NIF", nif);
+            l.set_text("NAME", name);
+            l.set_text("PROVINCE", pv.code);
+            d.hundredths(l, "AMOUNT", capital * pct / 10000);
+            d.hundredths(l, "PERCENT", pct);
             if (list == 0) {
-                l.at(1, 10, nif).at(11, 29, name.substr(0, 29)).at(40, 2, pv.code);
-                l.at(42, 10, fixed(amount, 2, 10)).at(52, 6, fixed(pct, 2, 6)).at(58, 1, person ? "F" : "J");
-                if (i == 0) l.at(60, 6, fixed(10000, 2, 6)).at(66, 6, fixed(0, 2, 6));
-            } else {
-                l.at(1, 10, nif).at(11, 35, name).at(46, 2, pv.code).at(48, 10, fixed(amount, 2, 10)).at(58, 6, fixed(pct, 2, 6));
+                l.set_text("PERSON", person ? "F" : "J");
+                if (i == 0) {
+                    d.hundredths(l, "LISTPCT1", 10000);
+                    d.hundredths(l, "LISTPCT2", 0);
+                }
             }
-            d.carac(kTaxData, type, l.str(), i >= holders);
+            d.carac(kTaxData, l, i >= holders);
         }
     }
     if (r.chance(30)) {
         int n = static_cast<int>(r.range(1, 3));
         for (int i = 0; i < n; ++i) {
             static const char* const kOps[] = {"1 ", "2 ", "3 ", "5 ", "8 ", "10", "12"};
-            Line l;
-            l.at(1, 15, company_nif('B', static_cast<long>(r.range(0, 9999999))));
-            l.at(16, 26, (std::string(r.pick(kTrades)) + " " + r.pick(kNames2)).substr(0, 26)).at(42, 2, pv.code);
-            l.at(44, 10, fixed(r.part(turnover, 5, 80), 2, 10)).at(54, 1, "J");
-            l.at(55, 1, std::string(1, static_cast<char>('A' + r.range(0, 11)))).at(56, 2, r.pick(kOps));
-            l.at(58, 1, r.chance(50) ? "I" : "P").at(59, 2, std::to_string(r.range(1, 5)) + "A");
-            d.carac(kTaxData, "VI", l.str());
+            TextRow l(carac::VI);
+            l.set_text("ID", company_nif('B', static_cast<long>(r.range(0, 9999999))));
+            l.set_text("NAME", firm_name(r));
+            l.set_text("PROVINCE", pv.code);
+            d.hundredths(l, "AMOUNT", r.part(turnover, 5, 80));
+            l.set_text("PERSON", "J");
+            l.set_text("LINK", std::string(1, static_cast<char>('A' + r.range(0, 11))));
+            l.set_text("OPERATION", r.pick(kOps));
+            l.set_text("DIRECTION", r.chance(50) ? "I" : "P");
+            l.set_text("METHOD", std::to_string(r.range(1, 5)) + "A");
+            d.carac(kTaxData, l);
         }
     }
     Cents base = std::max<Cents>(0, cur.result() - cur.resu[50]);
@@ -593,35 +634,44 @@ Declarant make_declarant(uint64_t seed, int number) {
         for (int i = 0; i < n; ++i) {
             long long pct = i == n - 1 ? left : std::min<long long>(left, r.range(50000, 400000));
             left -= pct;
-            Line l;
-            l.at(1, 10, company_nif('B', static_cast<long>(r.range(0, 9999999))));
-            l.at(11, 29, (std::string(r.pick(kTrades)) + " " + r.pick(kNames2)).substr(0, 29)).at(40, 2, pv.code);
-            l.at(42, 10, fixed(base * pct / 1000000, 2, 10)).at(52, 8, fixed(pct, 4, 8)).at(60, 1, "J");
-            l.at(61, 1, r.chance(90) ? "R" : "X").at(62, 1, i == 0 ? "X" : "");
-            d.carac(kTaxData, "T1", l.str());
+            TextRow l(carac::T1);
+            l.set_text("NIF", company_nif('B', static_cast<long>(r.range(0, 9999999))));
+            l.set_text("NAME", firm_name(r));
+            l.set_text("PROVINCE", pv.code);
+            d.hundredths(l, "SHARE", base * pct / 1000000);
+            d.num(l, "PERCENT", static_cast<double>(pct) / 10000.0);
+            l.set_text("PERSON", "J");
+            l.set_text("RESIDENT", r.chance(90) ? "R" : "X");
+            l.set_text("REPRESENTATIVE", i == 0 ? "X" : "");
+            d.carac(kTaxData, l);
         }
     }
     if (group) {
-        Line g1, g2;
-        for (int i = 0; i < 7; ++i) g1.at(1 + 9 * i, 9, i < 3 ? company_nif('B', static_cast<long>(r.range(0, 9999999))) : "");
-        g1.at(67, 12, fixed(r.part(turnover, 100, 900), 2, 12));
-        g2.right(64, 3, std::to_string(r.range(2, 9))).at(67, 12, fixed(r.part(turnover, 0, 200), 2, 12));
-        d.carac(kTaxData, "GR", g1.str());
-        d.carac(kTaxData, "GR", g2.str());
+        TextRow g1(carac::GR_1), g2(carac::GR_2);
+        for (int i = 1; i <= 3; ++i) g1.set_text(carac::gr_id(i), company_nif('B', static_cast<long>(r.range(0, 9999999))));
+        d.hundredths(g1, "AMOUNT1", r.part(turnover, 100, 900));
+        d.num(g2, "NUMBER", static_cast<double>(r.range(2, 9)));
+        // A zero second amount stays blank (it reads as zero).
+        if (Cents a2 = r.part(turnover, 0, 200)) d.hundredths(g2, "AMOUNT2", a2);
+        d.carac(kTaxData, g1);
+        d.carac(kTaxData, g2);
     }
     if (merger) {
         static const char* const kKinds[] = {"A", "B", "C"};
         std::string kind_op = r.pick(kKinds);
-        Line f1, f2;
-        f1.at(1, 1, kind_op).at(2, 9, company_nif('B', static_cast<long>(r.range(0, 9999999))));
-        f1.at(11, 45, std::string(r.pick(kTrades)) + " " + r.pick(kNames2) + " S.L.");
-        f1.at(56, 8, dmy(static_cast<int>(r.range(1, 28)), static_cast<int>(r.range(1, 12)), 19));
-        f1.at(64, 12, fixed(r.part(turnover, 50, 500), 2, 12));
-        f2.at(1, 1, kind_op).at(2, 9, company_nif('B', static_cast<long>(r.range(0, 9999999))));
-        f2.at(11, 45, std::string(r.pick(kTrades)) + " " + r.pick(kNames2) + " S.A.");
-        f2.at(56, 12, fixed(r.part(turnover, 50, 500), 2, 12)).at(68, 12, fixed(r.part(turnover, 0, 100), 2, 12));
-        d.carac(kTaxData, "FU", f1.str());
-        d.carac(kTaxData, "FU", f2.str());
+        TextRow f1(carac::FU_1), f2(carac::FU_2);
+        f1.set_text("KIND", kind_op);
+        f1.set_text("ID", company_nif('B', static_cast<long>(r.range(0, 9999999))));
+        f1.set_text("NAME", firm_name(r) + " S.L.");
+        f1.set_date("DATE", draw_date(r, 28, 1, 12, 19, 19));
+        d.hundredths(f1, "AMOUNT1", r.part(turnover, 50, 500));
+        f2.set_text("KIND", kind_op);
+        f2.set_text("ID", company_nif('B', static_cast<long>(r.range(0, 9999999))));
+        f2.set_text("NAME", firm_name(r) + " S.A.");
+        d.hundredths(f2, "AMOUNT2", r.part(turnover, 50, 500));
+        if (Cents a3 = r.part(turnover, 0, 100)) d.hundredths(f2, "AMOUNT3", a3);   // blank when zero
+        d.carac(kTaxData, f1);
+        d.carac(kTaxData, f2);
     }
 
     // ---- adjustments, liquidation, deductions, special regimes ----
@@ -639,34 +689,34 @@ Declarant make_declarant(uint64_t seed, int number) {
         for (int i = 1; i <= 6; ++i) {
             Row& a = d.datos(kTaxData, "A" + std::to_string(i));
             if (i == 1) {
-                a.cents[0] = cur.result();
+                a.slot(A_CARRIED) = cur.result();
                 a.cents[1] = -cur.resu[50];
                 if (plus) a.cents[static_cast<size_t>(r.range(3, 20)) - 1] = plus;
                 if (minus) a.cents[static_cast<size_t>(r.range(21, 38)) - 1] = minus;
             } else if (i == 2) {
-                a.cents[28] = tax_base;
+                a.slot(A2_PARTNERS_BASE) = tax_base;
             } else if (i == 6) {
-                a.cents[39] = tax_base;
+                a.slot(A6_BASE) = tax_base;
             }
         }
         Row& l1 = d.datos(kTaxData, "L1");
-        l1.cents[0] = tax_base;
-        l1.cents[6] = tax_rate * 100;
-        l1.cents[19] = gross;
+        l1.slot(L1_BASE) = tax_base;
+        l1.slot(L1_RATE) = tax_rate * 100;
+        l1.slot(L1_AFTER_COOP) = gross;
         Row& l2 = d.datos(kTaxData, "L2");
         l2.cents[0] = gross;
         l2.cents[1] = deductions;
         Row& l4 = d.datos(kTaxData, "L4");
-        l4.cents[0] = gross;
-        l4.cents[24] = net;
+        l4.slot(L4_ADJUSTED) = gross;
+        l4.slot(L4_NET) = net;
         Row& l7 = d.datos(kTaxData, "L7");
         l7.cents[2] = withheld;
         l7.cents[4] = paid;
         Row& l5 = d.datos(kTaxData, "L5");
-        l5.cents[2] = net;
-        l5.cents[4] = withheld;
-        l5.cents[5] = paid;
-        l5.cents[18] = net - withheld - paid;
+        l5.slot(L5_STATE_SHARE) = net;
+        l5.slot(L5_STATE_SUBTRACTED[0]) = withheld;
+        l5.slot(L5_STATE_SUBTRACTED[1]) = paid;
+        l5.slot(L5_STATE_RESULT) = net - withheld - paid;
         Row& l6 = d.datos(kTaxData, "L6");
         l6.cents[0] = 10000;   // the State's share, 100.00 %
         // The deduction screens store their records in the order they run; a record is written
@@ -716,7 +766,7 @@ Declarant make_declarant(uint64_t seed, int number) {
             // Columns of ten lines each: capital, premium, reserves, previous results, result.
             ec.cents[0] = row < 2 ? prev.pasi[1] : cur.pasi[1];
             ec.cents[20] = row < 2 ? prev.pasi[5] + prev.pasi[6] : cur.pasi[5] + cur.pasi[6];
-            ec.cents[40] = row < 2 ? prev.pasi[10] : cur.pasi[10];
+            ec.cents[40] = row < 2 ? prev.pasi[B_LIAB_RESULT] : cur.pasi[B_LIAB_RESULT];
             sprinkle(r, ec, 2, kWidth[row], 4, turnover / 50);
         }
     }
@@ -770,37 +820,47 @@ Declarant make_declarant(uint64_t seed, int number) {
             "NO SE HAN ADQUIRIDO ACCIONES O PARTICIPACIONES PROPIAS.",
             "",
         };
-        for (const char* line : kReport) d.carac(kAccounts2, "IG", Line().at(1, 60, line).str());
+        for (const char* text : kReport) d.carac(kAccounts2, line(carac::IG, "LINE", text));
         int meet_day = static_cast<int>(r.range(1, 29));
-        d.carac(kAccounts2, "CE", Line().at(18, 8, dmy(meet_day, 6, 20)).str());
-        int model = sa ? (r.chance(50) ? 3 : 1) : r.chance(20) ? 5 : (d.nombre.find("S.L.U.") != std::string::npos ? 7 : 1);
-        if (r.chance(10)) ++model;   // the audited variant
-        Line h;
-        h.at(1, 1, std::to_string(model)).at(2, 15, d.munic.substr(0, 15)).at(17, 8, dmy(30, 6, 20));
-        h.right(25, 3, model % 2 == 0 ? "1" : "0").right(28, 3, model % 2 == 0 ? std::to_string(r.range(12, 40)) : "0");
-        if (model >= 3 && model <= 6) {
-            h.at(31, 15, r.pick(kNewspapers)).at(46, 8, dmy(meet_day > 15 ? meet_day - 15 : 1, 6, 20));
-            h.at(54, 8, dmy(meet_day > 15 ? meet_day - 15 : 1, 6, 20));
+        TextRow ce(carac::CE);
+        ce.set_date("MEETING", dmy(meet_day, 6, 20));
+        d.carac(kAccounts2, ce);
+        int cert = sa ? (r.chance(50) ? 3 : 1) : r.chance(20) ? 5 : (d.nombre.find("S.L.U.") != std::string::npos ? 7 : 1);
+        if (r.chance(10)) ++cert;   // the audited variant
+        bool audited = cert % 2 == 0;
+        TextRow h(carac::CJ_HEADER);
+        h.set_text("MODEL", std::to_string(cert));
+        h.set_text("PLACE", d.munic);
+        h.set_date("SIGNED", dmy(30, 6, 20));
+        d.num(h, "AUDITFIRST", audited ? 1 : 0);
+        d.num(h, "AUDITLAST", audited ? static_cast<double>(r.range(12, 40)) : 0);
+        if (cert >= 3 && cert <= 6) {
+            h.set_text("NEWSPAPER", r.pick(kNewspapers));
+            Date published = dmy(meet_day > 15 ? meet_day - 15 : 1, 6, 20);
+            h.set_date("NEWSDATE", published);
+            h.set_date("GAZETTEDATE", published);
         }
-        h.at(62, 1, "1").right(63, 3, std::to_string(r.range(1, 6))).right(66, 3, std::to_string(r.range(60, 100)));
-        h.right(69, 3, "0").right(72, 3, "0").right(75, 3, "100");
-        d.carac(kAccounts2, "CJ", h.str());
-        Cents res = cur.pasi[10];
+        h.set_text("CONVOCATION", "1");
+        d.num(h, "PRESENT", static_cast<double>(r.range(1, 6)));
+        d.num(h, "PRESENTPCT", static_cast<double>(r.range(60, 100)));
+        d.num(h, "REPRESENTED", 0);
+        d.num(h, "REPRESENTEDPCT", 0);
+        d.num(h, "ADOPTEDPCT", 100);
+        d.carac(kAccounts2, h);
+        std::vector<std::string> agreement;
+        Cents res = cur.pasi[B_LIAB_RESULT];
         if (res < 0) {
-            d.carac(kAccounts2, "CJ", Line().at(1, 60, "LAS PERDIDAS DEL EJERCICIO POR IMPORTE DE " + fixed(-res, 2, 11) + " EUROS,").str());
-            d.carac(kAccounts2, "CJ", Line().at(1, 60, "SE COMPENSARAN CON LOS BENEFICIOS FUTUROS.").str());
+            agreement = {"LAS PERDIDAS DEL EJERCICIO POR IMPORTE DE " + STR(units(-res), 11, 2) + " EUROS,",
+                         "SE COMPENSARAN CON LOS BENEFICIOS FUTUROS."};
         } else if (res == 0) {
-            d.carac(kAccounts2, "CJ", Line().at(1, 60, "NO HAY RESULTADOS POSITIVOS NI NEGATIVOS QUE APLICAR.").str());
-            d.carac(kAccounts2, "CJ", Line().at(1, 60, "").str());
+            agreement = {"NO HAY RESULTADOS POSITIVOS NI NEGATIVOS QUE APLICAR.", ""};
         } else {
-            d.carac(kAccounts2, "CJ", Line().at(1, 60, "LAS BENEFICIOS DEL EJERCICIO POR IMPORTE DE " + fixed(res, 2, 11) + " EUROS,").str());
-            d.carac(kAccounts2, "CJ", Line().at(1, 60, "SE APLICAN SEGUN LOS TERMINOS DEL MODELO IDP2.").str());
+            agreement = {"LAS BENEFICIOS DEL EJERCICIO POR IMPORTE DE " + STR(units(res), 11, 2) + " EUROS,",
+                         "SE APLICAN SEGUN LOS TERMINOS DEL MODELO IDP2."};
         }
-        if (model == 5 || model == 6) d.carac(kAccounts2, "CJ", Line().at(1, 60, "CARTA CERTIFICADA CON ACUSE DE RECIBO").str());
-        if (model == 3 || model == 4) {
-            d.carac(kAccounts2, "CJ", Line().at(1, 60, "POR UNANIMIDAD AL FINAL DE LA SESION").str());
-            d.carac(kAccounts2, "CJ", Line().at(1, 60, "").str());
-        }
+        if (cert == 5 || cert == 6) agreement.push_back("CARTA CERTIFICADA CON ACUSE DE RECIBO");
+        if (cert == 3 || cert == 4) agreement.insert(agreement.end(), {"POR UNANIMIDAD AL FINAL DE LA SESION", ""});
+        for (const std::string& text : agreement) d.carac(kAccounts2, line(carac::CJ_LINE, "LINE", text));
     }
 
     // ---- final data: bank account ----
@@ -821,11 +881,11 @@ Declarant make_declarant(uint64_t seed, int number) {
         int rem = 0;
         for (char c : num) rem = (rem * 10 + (c - '0')) % 97;
         std::string iban = two(98 - rem) + bban;
-        Line b;
-        b.at(1, 22, iban);
-        if (r.chance(10)) b.at(36, 1, "+");
+        TextRow b(carac::BA);
+        b.set_text("ACCOUNT", iban);
+        if (r.chance(10)) b.set_text("CASH", "+");
         bool gone = r.chance(3);   // cleared on the final-data screen: the row is deleted
-        d.carac(kFinish, "BA", b.str(), gone);
+        d.carac(kFinish, b, gone);
     }
     return d;
 }
@@ -963,7 +1023,13 @@ bool generate(const std::string& dir, const Options& opt, Result* result, std::s
     }
     std::vector<Declarant> ds;
     ds.reserve(res.numbers.size());
-    for (int n : res.numbers) ds.push_back(make_declarant(opt.seed, n));
+    for (int n : res.numbers) {
+        ds.push_back(make_declarant(opt.seed, n));
+        if (!ds.back().fault.empty()) {
+            err = "declarant " + std::to_string(n) + ": " + ds.back().fault;
+            return false;
+        }
+    }
 
     auto path = [&](const char* name) { return dir + "/" + name; };
     const std::string texto = path(model::kTexto.file);

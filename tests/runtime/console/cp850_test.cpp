@@ -80,10 +80,27 @@ TEST(Cp850, CodecKeepsControlBytesWhileScreenGlyphsShowThem) {
     EXPECT_EQ(cp850_glyphs_to_utf8(std::string("\0A\x7F", 3)), " A⌂");
 }
 
-TEST(Cp850, UpperCasesOnlyAsciiLetters) {
-    EXPECT_EQ(cp850_upper(utf8_to_cp850("añbz{á@ÿ")), utf8_to_cp850("AñBZ{á@ÿ"));
-    EXPECT_EQ(cp850_upper(static_cast<unsigned char>('a')), 'A');
-    EXPECT_EQ(cp850_upper(static_cast<unsigned char>(0xA4)), 0xA4);
+// Every letter of the code page that has a capital in it, with that capital; every other byte of
+// the 256 is kept.
+TEST(Cp850, UpperCasesEveryLetterWhoseCapitalTheCodePageHolds) {
+    const std::string small = "abcdefghijklmnopqrstuvwxyz"
+                              "ñçüáéíóúàèìòùâêîôûäëïöãõåæøðþýı";
+    const std::string capital = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                "ÑÇÜÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÃÕÅÆØÐÞÝI";
+    const std::string from = utf8_to_cp850(small), to = utf8_to_cp850(capital);
+    ASSERT_EQ(from.size(), 57u);
+    ASSERT_EQ(to.size(), from.size());
+    ASSERT_EQ(from.find('?'), std::string::npos);
+    ASSERT_EQ(to.find('?'), std::string::npos);
+    for (int b = 0; b < 256; ++b) {
+        const size_t k = from.find(static_cast<char>(b));
+        const unsigned char want = k == std::string::npos ? static_cast<unsigned char>(b) : static_cast<unsigned char>(to[k]);
+        EXPECT_EQ(cp850_upper(static_cast<unsigned char>(b)), want) << "byte " << b;
+    }
+    // Letters without a one-letter capital in the code page, capitals, marks and box characters
+    // stay as they are; a text keeps its length.
+    EXPECT_EQ(cp850_upper(utf8_to_cp850("talleres mecánicos peña ßÿµƒ ºª ÑÁ ¿¡ ╔═░ 12,5%")),
+              utf8_to_cp850("TALLERES MECÁNICOS PEÑA ßÿµƒ ºª ÑÁ ¿¡ ╔═░ 12,5%"));
 }
 
 }  // namespace

@@ -79,15 +79,25 @@ std::string read_file(const std::string& path) {
     return ss.str();
 }
 
-// Splits printed output into screens (each 25 lines, ended by "----").
-std::vector<std::vector<std::string>> screens_of(const std::string& out) {
+// Splits printed output into screens (each 25 lines, a line "BELL n", then "----"); the bell
+// counts go to `bells` when given.
+std::vector<std::vector<std::string>> screens_of(const std::string& out, std::vector<long>* bells = nullptr) {
     std::vector<std::vector<std::string>> screens(1);
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) {
-        if (line == "----")
+        if (line == "----") {
+            std::vector<std::string>& s = screens.back();
+            EXPECT_EQ(s.size(), 26u) << "a screen is 25 lines and its bell line";
+            if (!s.empty()) {
+                const std::string bell = s.back();
+                s.pop_back();
+                EXPECT_EQ(bell.rfind("BELL ", 0), 0u) << bell;
+                if (bells && bell.rfind("BELL ", 0) == 0) bells->push_back(std::stol(bell.substr(5)));
+            }
             screens.emplace_back();
-        else
+        } else {
             screens.back().push_back(line);
+        }
     }
     EXPECT_TRUE(screens.back().empty()) << "output does not end with ----";
     screens.pop_back();
@@ -130,6 +140,48 @@ TEST_F(HeadlessTest, DumpShowsTheScreenWhenTheNextKeyIsAskedAndFinishPrintsTheLa
     EXPECT_EQ(screens[2][0], pad80("ask 1 typed [a]"));
     EXPECT_EQ(screens[3][0], pad80("end typed [ab]"));
     EXPECT_EQ(screens[3][24], std::string(80, ' '));
+}
+
+// Every printed screen tells the warning sounds since the screen printed before it: the dumps,
+// the final screen and the screen printed when the keys run out.
+TEST_F(HeadlessTest, EveryScreenCountsTheBellsSinceThePreviousOne) {
+    struct Case {
+        const char* keys;
+        std::vector<long> bells;   // per printed screen
+        int exit_code;
+    };
+    // The program: asks for keys, sounding the bell for every "!" typed and twice before the
+    // third question.
+    const Case cases[] = {
+        {"{Dump}!{Dump}{Dump}!!x", {0, 1, 0, 4}, 0},   // final screen: "!!" then two before ask 3
+        {"!{Dump}!", {1, 3}, 3},                       // keys out at ask 3: two more and the "!"
+        {"ab{Dump}", {2, 0}, 3},                       // the two before ask 3 go to the dump
+        {"", {0}, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                std::FILE* out = std::fopen(path.c_str(), "w");
+                Console con;
+                con.set_backend(std::make_unique<HeadlessBackend>(script(c.keys), out));
+                for (int i = 0; i < 4; ++i) {
+                    if (i == 2) {
+                        con.bell();
+                        con.output("\x07");
+                    }
+                    con.write_at(0, 0, "ask " + std::to_string(i));
+                    if (con.inkey(0) == '!') con.bell();
+                }
+                con.finish();
+                std::fclose(out);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(c.exit_code), "")
+            << c.keys;
+        std::vector<long> bells;
+        screens_of(read_file(path), &bells);
+        EXPECT_EQ(bells, c.bells) << c.keys;
+    }
 }
 
 TEST_F(HeadlessTest, ExhaustedScriptPrintsTheScreenAndExitsThreeAtOnce) {

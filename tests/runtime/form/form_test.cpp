@@ -177,7 +177,8 @@ TEST_F(FormPass, CharacterEditing) {
     };
     const Case cases[] = {
         {"!!!", "   ", "abc", "ABC"},                         // filling leaves
-        {"!!!", "   ", "\xA4" "b{Enter}", "\xA4" "B "},        // a-z only upper-cased
+        {"!!!", "   ", "\xA4" "b{Enter}", "\xA5" "B "},        // n-tilde gets its capital
+        {"@!", "    ", "\x87\xA0\xE1" "1{Enter}", "\x80\xB5\xE1" "1"},  // c-cedilla, a-acute; sharp s kept
         {"@!", "     ", "hola{Enter}", "HOLA "},              // the variable's length
         {"XXXXX", "     ", "aB1{Enter}", "aB1  "},
         {"999", "   ", "1a2b3", "123"},

@@ -62,11 +62,14 @@ struct AcceptCase {
 
 TEST(EditTemplate, CharacterPicturesAccept) {
     const AcceptCase cases[] = {
-        {"!", "az AZ09.-\xA4\x81", "AZ AZ09.-\xA4\x81"},  // a-z only upper-cased: n-tilde, u-umlaut kept
+        // Spanish letters get their capitals too (n-tilde, u-umlaut, a-acute); sharp s, the
+        // ordinal indicators and the box characters are kept.
+        {"!", "az AZ09.-\xA4\x81\xA0\xE1\xA6\xA7\xCD", "AZ AZ09.-\xA5\x9A\xB5\xE1\xA6\xA7\xCD"},
         {"X", "az AZ09.-\xA4", "az AZ09.-\xA4"},
         {"9", "09a .+-", "09~~~~~"},
         {"#", "09 .+-a*,", "09 .+-~~~"},
-        {"@!", "az\xA4", "AZ\xA4"},
+        {"@!", "az\xA4\x87", "AZ\xA5\x80"},
+        {"@! XX", "a\xA4", "A\xA5"},
         {"", "az 9", "az 9"},
     };
     for (const AcceptCase& c : cases) {
@@ -116,7 +119,9 @@ TEST(EditTemplate, DisplayText) {
         {FieldType::Numeric, "9,999", 999.0, "  999"},
         {FieldType::Numeric, "999", -1.0, " -1"},
         {FieldType::Character, "!!!", std::string("ab"), "AB "},  // padded, upper-cased
-        {FieldType::Character, "@!", std::string("ab\xA4"), "AB\xA4"},
+        {FieldType::Character, "@!", std::string("ab\xA4"), "AB\xA5"},
+        // A name stored before the Spanish capitals is shown upper-cased: "mecAnicos" (a-acute).
+        {FieldType::Character, "!!!!!!!!!", std::string("MEC\xA0NICOS"), "MEC\xB5NICOS"},
         {FieldType::Character, "XX", std::string("abcd"), "ab"},
         {FieldType::Date, "", Date::from_ymd(2019, 2, 28), "28-02-19"},
         {FieldType::Date, "", Date{}, "  -  -  "},

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -408,6 +409,43 @@ TEST_F(PlatformTest, WriteTargetsNeverGoThroughALinkNorOutOfTheDriveRoot) {
     set_program_dir((root_ / "LINKPROG").string());
     EXPECT_TRUE(replace_file(resolve("TLVMEMOR.MEM"), "there"));
     EXPECT_EQ(read_file(real_prog / "TLVMEMOR.MEM"), "there");
+}
+
+// The settings field of the viewer upper-cases what is typed: a path of this system such as
+// "/usr/bin/less" arrives as "/USR/BIN/LESS" and is still found, component by component, whatever
+// the case of each; the pager stands in only when no such program exists.
+TEST_F(PlatformTest, ViewerGivenAsAHostPathIsFoundWhateverItsCase) {
+    only_bin_on_path();
+    const fs::path args = root_ / "args.out";
+    write_file(root_ / "HostTools" / "Vis-2" / "myView",
+               "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > " + args.string() + "\nexit 7\n", true);
+    write_file(root_ / "HostTools" / "Vis-2" / "notes", "not a program");
+    write_file(bin() / "pg", "#!/bin/sh\nexit 5\n", true);
+    ::setenv("PAGER", "pg", 1);
+    write_file(prog_ / "VISTLVIE.TXT", "page\r\n");
+    auto upper = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const std::string viewer = (root_ / "HostTools" / "Vis-2" / "myView").string();
+    ASSERT_EQ(viewer[0], '/');
+    struct Case {
+        std::string word;
+        std::string found;
+    } cases[] = {
+        {viewer, viewer},
+        {upper(viewer), viewer},
+        {upper(viewer) + "   ", viewer},   // the field's trailing blanks
+        {upper((root_ / "HostTools" / "Vis-2" / ".." / "Vis-2" / "myView").string()), viewer},
+        {upper((root_ / "HostTools" / "Vis-2" / "notes").string()), ""},   // not executable
+        {upper((root_ / "HostTools" / "Vis-2" / "other").string()), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(find_program(c.word), c.found) << c.word;
+
+    // Run as the settings give it: the upper-cased path, blanks, the file.
+    EXPECT_EQ(run_program(upper(viewer) + "   VISTLVIE.TXT"), 7);
+    EXPECT_EQ(read_file(args), "1\n" + (prog_ / "VISTLVIE.TXT").string() + "\n");
+    EXPECT_EQ(run_program(upper((root_ / "HostTools" / "Vis-2" / "other").string()) + " VISTLVIE.TXT"), 5);
 }
 
 TEST_F(PlatformTest, PagerIsPagerVariableThenLessThenMore) {

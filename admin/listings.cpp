@@ -1,0 +1,240 @@
+#include "admin/listings.h"
+
+#include <functional>
+
+#include "app/context.h"
+#include "app/dialogs.h"
+#include "app/tables.h"
+#include "entry/options.h"
+#include "model/layouts.h"
+#include "runtime/console/console.h"
+#include "runtime/device/device.h"
+#include "runtime/format/format.h"
+#include "runtime/platform/platform.h"
+
+namespace tlv {
+
+namespace {
+
+// The status texts of the columns.
+const std::string kUnfinished = "INACABADA";
+const std::string kPending = "PTE.IMPR.";
+const std::string kPrinted = "IMPRESA  ";
+const std::string kNoText(9, ' ');
+
+// Status codes of a document: two blanks unfinished, "L " unfinished after the liquidation (the
+// tax return only), "- " finished and pending printing, "+ " printed.
+bool unfinished(const std::string& s) { return s == "  " || s == "L "; }
+
+std::string column_unfinished(const std::string& s) { return unfinished(s) ? kUnfinished : kNoText; }
+std::string column_pending(const std::string& s) { return s == "- " ? kPending : kNoText; }
+std::string column_printed(const std::string& s) { return s == "+ " ? kPrinted : kNoText; }
+std::string column_any(const std::string& s) {
+    return unfinished(s) ? kUnfinished : s == "- " ? kPending : s == "+ " ? kPrinted : kNoText;
+}
+
+const Listing kListings[4] = {
+    {" 2.1.- LISTADO DE DECLARACIONES INACABADAS ", "INACABADAS", false, column_unfinished},
+    {" 2.2.- LISTADO DE DECLARACIONES PENDIENTES DE IMPRIMIR ", "PENDIENTES DE IMPRIMIR", false, column_pending},
+    {" 2.3.- LISTADO DE DECLARACIONES IMPRESAS ", "IMPRESAS", false, column_printed},
+    {" 2.4.- LISTADO TOTAL DE DECLARANTES ", "", true, column_any},
+};
+
+// The EMPRE fields a listing reads.
+struct EmpreLine {
+    int numero = 0;
+    std::string nombre, estado, cuenta, memoria;
+};
+
+// Walks the EMPRE rows numbered from..to in number order; `each` is given every row the listing
+// selects, with its line, and returns false to stop. EMPRE is left current.
+void walk_selected(const Listing& l, int from, int to, const std::function<bool(const EmpreLine&, const ListingLine&)>& each) {
+    table::Workspace& w = db();
+    w.select(model::kEmpre.alias);
+    table::Area& a = w.cur();
+    EmpreLine e;
+    for (bool ok = a.go_top(); ok && !a.eof(); ok = a.skip(1)) {
+        e.numero = static_cast<int>(a.num("NUMERO"));
+        if (e.numero < from) continue;
+        if (e.numero > to) break;
+        e.estado = a.text("ESTADO");
+        e.cuenta = a.text("CUENTA");
+        e.memoria = a.text("MEMORIA");
+        const ListingLine line = listing_line(l, e.estado, e.cuenta, e.memoria);
+        if (!line.selected) continue;
+        e.nombre = a.text("NOMBRE");
+        if (!each(e, line)) break;
+    }
+}
+
+// Prints at n rows below the print row, column c (n = 0: on the same row).
+void print_at(int down, int col, const std::string& text) {
+    DEVPOS(PROW() + down, col);
+    DEVOUT(text);
+}
+
+// The text shown after a range limit: the declarant's name, or what the limit means.
+std::string limit_text(double number, double open_end, const char* open_text, const char* missing_text) {
+    if (number == open_end) return open_text;
+    select_area(model::kEmpre.alias);
+    table::Area& a = db().cur();
+    return a.seek(number) ? a.text("NOMBRE") : missing_text;
+}
+
+// The range dialog; false when the user leaves it with "-".
+bool range_dialog(double& MCLIENINI, double& MCLIENFIN) {
+    Program& p = prog();
+    Console& c = console();
+    FormEngine& f = form();
+    for (;;) {
+        c.write_at(8, 10, "Desde la Empresa : ");
+        F_GET(8, 30, bind_var("MCLIENINI", MCLIENINI), "999");
+        f.read("ENTRALIS");
+        c.clear_region(8, 35, 8, 78);
+        c.write_at(8, 35, limit_text(MCLIENINI, 0, "DESDE LA EMPRESA INICIAL", "LIMITE INFERIOR"));
+        c.write_at(9, 10, "Hasta \"     \"    : ");
+        F_GET(9, 30, bind_var("MCLIENFIN", MCLIENFIN), "999");
+        f.read("ENTRALIS");
+        c.clear_region(9, 35, 9, 78);
+        if (MCLIENINI > MCLIENFIN) {
+            AVISO();
+            c.write_at(10, 10, cp("¡ LIMITES NO VALIDOS !"));
+            continue;
+        }
+        c.clear_region(10, 10, 10, 78);
+        c.write_at(9, 35, limit_text(MCLIENFIN, 999, "HASTA LA EMPRESA FINAL", "LIMITE SUPERIOR"));
+        AVISO();
+        std::string MCORRECTO = " ";
+        message(cp("¿ CORRECTO ?  [ ]  [+] Revisar / [-] Salir  ¡ PREPARE LA IMPRESORA !"));
+        f.set_confirm(false);
+        F_GET(23, 19, bind_var("MCORRECTO", MCORRECTO), "#", {}, [&MCORRECTO] { return F_MENU(MCORRECTO, " +-"); });
+        f.read("ENTRALIS");
+        f.set_confirm(p.mem("MMEMCONFIR") == "+");
+        if (MCORRECTO == "-") return false;
+        if (MCORRECTO == " ") return true;
+    }
+}
+
+// Before printing straight to the printer: while it is not ready, says so and waits for a key;
+// false when the user gives up with "-".
+bool printer_ready_or_given_up() {
+    while (!ISPRINTER()) {
+        AVISO();
+        message(cp("¡ IMPRESORA NO PREPARADA !  [-] Salir / Otra tecla continua"));
+        if (console().inkey(0) == '-') return false;
+    }
+    return true;
+}
+
+std::string trimmed(const std::string& s) {
+    const size_t a = s.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+}  // namespace
+
+const Listing* listing_of(const std::string& option) {
+    if (option.size() != 1 || option[0] < '1' || option[0] > '4') return nullptr;
+    return &kListings[option[0] - '1'];
+}
+
+ListingLine listing_line(const Listing& l, const std::string& estado, const std::string& cuenta,
+                         const std::string& memoria) {
+    ListingLine line;
+    line.columns = {l.column(estado), l.column(cuenta), l.column(memoria)};
+    line.selected = l.every;
+    for (const std::string& c : line.columns) line.selected = line.selected || c != kNoText;
+    return line;
+}
+
+void LISTAUTI(ListingPage& page, int numero, const std::string& nombre, const std::array<std::string, 3>& columns) {
+    if (page.first || page.MCONTALINEA >= page.capacity) {
+        if (page.printer && page.MPAGINA > 0) EJECT();
+        ++page.MPAGINA;
+        page.MCONTALINEA = 6;
+        if (page.first || page.printer) {
+            SETPRC(0, 0);
+            print_at(1, 5, "Fecha : " + DTOC(prog().MFECHA));
+            print_at(2, 13, page.MTITULO);
+            print_at(2, 5, "NUMERO  NOMBRE ");
+            print_at(0, 50, "I.SOCIED. BAL./PER. MEM./I.G.");
+            print_at(1, 5, std::string(74, '-'));
+        }
+        page.first = false;
+    }
+    print_at(1, 8, STR(numero, 3));
+    print_at(0, 13, nombre);
+    print_at(0, 50, columns[0] + " " + columns[1] + " " + columns[2]);
+    ++page.MCONTALINEA;
+}
+
+bool listing_has_rows(const Listing& l, int from, int to) {
+    bool found = false;
+    walk_selected(l, from, to, [&found](const EmpreLine&, const ListingLine&) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+bool print_listing(const Listing& l, int from, int to, bool to_file, ListingTotals* totals) {
+    Program& p = prog();
+    SET_PRINTER_TO("");
+    if (to_file && !SET_PRINTER_TO(kListingFile)) return false;
+    SET_DEVICE(OutDevice::Printer);
+    SETPRC(0, 0);
+    if (!to_file) {
+        DEVOUT(std::string("\x1b" "C") + static_cast<char>(static_cast<int>(p.MLONG)) + "\r");
+        SETPRC(0, 0);
+    }
+    ListingPage page;
+    page.MTITULO = l.title;
+    page.capacity = static_cast<int>(p.MLONG) - 12;
+    page.printer = !to_file;
+    ListingTotals t;
+    walk_selected(l, from, to, [&](const EmpreLine& e, const ListingLine& line) {
+        if (!l.every)
+            for (int i = 0; i < 3; ++i) t.columns[i] += line.columns[i] != kNoText;
+        LISTAUTI(page, e.numero, e.nombre, line.columns);
+        ++t.listed;
+        return true;
+    });
+    if (t.listed > 0) {
+        print_at(1, 8, STR(t.listed, 3));
+        print_at(0, 13, "DECLARACIONES LISTADAS");
+        for (int i = 0; i < 3; ++i) print_at(0, 56 + 10 * i, STR(t.columns[i], 3));
+    }
+    if (!to_file && PROW() > 0) EJECT();
+    SET_PRINTER_TO("");
+    SET_DEVICE(OutDevice::Screen);
+    if (totals) *totals = t;
+    return true;
+}
+
+void ENTRALIS(const std::string& option) {
+    Program& p = prog();
+    const Listing* l = listing_of(option);
+    if (!l) return;
+    p.MMEM.set_text("MMEMLASER", "-");
+    F_CENTRA(3, 1, 78, l->title);
+    p.MMENSAJE.clear();
+    blank_message_line();
+    double MCLIENINI = 0, MCLIENFIN = 999;
+    select_area(model::kEmpre.alias);
+    if (!range_dialog(MCLIENINI, MCLIENFIN)) return;
+    const int from = static_cast<int>(MCLIENINI), to = static_cast<int>(MCLIENFIN);
+    p.MMENSAJE = l->selection;
+    if (!listing_has_rows(*l, from, to)) {
+        notice(cp("¡ NO HAY DECLARACIONES ") + p.MMENSAJE + " ! ");
+        return;
+    }
+    const bool to_file = p.mem("MMEMIMPWIN") == "+";
+    if (!to_file && p.mem("MMEMIMPRE") == "+" && !printer_ready_or_given_up()) return;
+    if (!print_listing(*l, from, to, to_file)) {
+        notice(cp("¡ NO SE PUEDE CREAR ") + kListingFile + " ! ... ");
+        return;
+    }
+    if (to_file) platform::run_program(trimmed(p.mem("MMEMDIRWIN")) + " " + kListingFile);
+}
+
+}  // namespace tlv

@@ -1,0 +1,161 @@
+// The listings on a generated program directory of 998 declarants (made once, in a temporary
+// directory, at start), each beside a baseline measured in the same run:
+//
+//   the list of all declarants into the print file LISTLVIE.TXT   vs  reading the EMPRE table alone
+//                                                                     (every row in number order,
+//                                                                     the five fields a listing reads)
+//   the listing of unfinished declarations                         vs  the same baseline
+//
+// Target: a listing within a small multiple of reading the table (the lines and the file write
+// are the only work added). The summary at the end prints each figure, its baseline and their
+// ratio. Not a test: nothing here asserts a time.
+//
+//   build-dir/bench/listing_bench [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "admin/listings.h"
+#include "app/context.h"
+#include "app/tables.h"
+#include "model/layouts.h"
+#include "runtime/platform/platform.h"
+#include "tools/gen/gen.h"
+
+using namespace tlv;
+
+namespace {
+
+std::string g_dir;   // the generated program directory
+
+void BM_ReadEmpre(benchmark::State& st) {
+    table::Workspace& w = db();
+    w.select(model::kEmpre.alias);
+    table::Area& a = w.cur();
+    long rows = 0;
+    for (auto _ : st) {
+        for (bool ok = a.go_top(); ok && !a.eof(); ok = a.skip(1)) {
+            double n = a.num("NUMERO");
+            std::string nombre = a.text("NOMBRE"), estado = a.text("ESTADO"), cuenta = a.text("CUENTA"),
+                        memoria = a.text("MEMORIA");
+            benchmark::DoNotOptimize(n);
+            benchmark::DoNotOptimize(nombre);
+            benchmark::DoNotOptimize(estado);
+            benchmark::DoNotOptimize(cuenta);
+            benchmark::DoNotOptimize(memoria);
+            ++rows;
+        }
+    }
+    st.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+}
+
+void list(benchmark::State& st, const char* option) {
+    const Listing* l = listing_of(option);
+    ListingTotals t;
+    for (auto _ : st)
+        if (!print_listing(*l, 0, 999, true, &t)) {
+            st.SkipWithError("the print file could not be made");
+            return;
+        }
+    st.counters["lines"] = t.listed;
+    st.counters["file_bytes"] =
+        static_cast<double>(std::filesystem::file_size(platform::resolve(kListingFile)));
+}
+void BM_ListAllDeclarants(benchmark::State& st) { list(st, "4"); }
+void BM_ListUnfinished(benchmark::State& st) { list(st, "1"); }
+
+BENCHMARK(BM_ReadEmpre)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListAllDeclarants)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListUnfinished)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's wall and CPU time per iteration (seconds) for the summary.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    struct Times {
+        double wall = 0, cpu = 0;
+    };
+    std::map<std::string, Times> t;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+            double m = benchmark::GetTimeUnitMultiplier(r.time_unit);
+            Times& x = t[r.run_name.function_name];
+            x.wall = r.GetAdjustedRealTime() / m;
+            x.cpu = r.GetAdjustedCPUTime() / m;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+std::string human(double s) {
+    char b[32];
+    if (s >= 1) std::snprintf(b, sizeof b, "%.2f s", s);
+    else if (s >= 1e-3) std::snprintf(b, sizeof b, "%.2f ms", s * 1e3);
+    else std::snprintf(b, sizeof b, "%.1f us", s * 1e6);
+    return b;
+}
+
+void line(const Collector& c, const char* what, const char* fig, const char* base, const char* target) {
+    auto f = c.t.find(fig), b = c.t.find(base);
+    if (f == c.t.end() || b == c.t.end()) return;
+    std::printf("%-44s wall %9s / %9s = %7.3f   cpu %9s / %9s = %7.3f   %s\n", what, human(f->second.wall).c_str(),
+                human(b->second.wall).c_str(), f->second.wall / b->second.wall, human(f->second.cpu).c_str(),
+                human(b->second.cpu).c_str(), f->second.cpu / b->second.cpu, target);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    char tmpl[] = "/tmp/tlv_listing_bench_XXXXXX";
+    if (!::mkdtemp(tmpl)) return 1;
+    const std::string root = tmpl;
+    g_dir = root + "/TLV19";
+    std::filesystem::create_directories(g_dir);
+    gen::Options opt;   // 998 declarants, seed 1
+    gen::Result res;
+    std::string err;
+    auto t0 = std::chrono::steady_clock::now();
+    if (!gen::generate(g_dir, opt, &res, err)) {
+        std::fprintf(stderr, "listing_bench: %s\n", err.c_str());
+        return 1;
+    }
+    double gen_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("generated %zu declarants in %s: EMPRE %ld rows\n", res.numbers.size(), human(gen_s).c_str(),
+                res.rows[1]);
+
+    platform::set_program_dir(g_dir);
+    std::string failed;
+    if (!open_tables(failed)) {
+        std::fprintf(stderr, "listing_bench: cannot open %s\n", failed.c_str());
+        return 1;
+    }
+    Program& p = prog();
+    p.MFECHA = DATE_TODAY();
+    p.MLONG = 66;
+
+    Collector c;
+    benchmark::RunSpecifiedBenchmarks(&c);
+
+    std::printf("\nSummary: figure / baseline measured in this run = ratio, by wall time and by CPU time (the CPU\n"
+                "figure is the one to trust on a loaded machine)\n");
+    line(c, "list all declarants / read EMPRE", "BM_ListAllDeclarants", "BM_ReadEmpre", "target: a small multiple");
+    line(c, "list unfinished / read EMPRE", "BM_ListUnfinished", "BM_ReadEmpre", "target: a small multiple");
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) > 0)
+        std::printf("load average during the run: %.2f (on %u cores)\n", load[0], std::thread::hardware_concurrency());
+
+    close_tables();
+    std::filesystem::remove_all(root);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,106 @@
+// A save that cannot reach the tables (a disk gone bad under the table store) is told to the user
+// on the message line, is never taken for a success, and never leaves a finished status over data
+// that changed: the status fields are put back first, so a failure at any write leaves either
+// everything as it was or the declaration unfinished.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "amounts_support.h"
+#include "app/context.h"
+#include "app/tables.h"
+#include "entry/balance.h"
+#include "entry/declarant.h"
+#include "model/records.h"
+#include "program.h"
+#include "runtime/table/os.h"
+
+using namespace tlv;
+using namespace amounts_test;
+using tlvtest::ProgramFixture;
+
+namespace {
+
+constexpr int kN = 7;
+
+// From the n-th write of a table or index on, every write fails with EIO.
+class DiskGoneBad : public table::os::Ops {
+public:
+    explicit DiskGoneBad(int from) : from_(from) {}
+    ssize_t pwrite(int fd, const void* b, size_t n, off_t off) override {
+        if (++writes_ >= from_) {
+            errno = EIO;
+            return -1;
+        }
+        return table::os::Ops::pwrite(fd, b, n, off);
+    }
+    int writes() const { return writes_; }
+
+private:
+    int from_, writes_ = 0;
+};
+
+struct Seam {
+    explicit Seam(table::os::Ops* o) { table::os::set_ops(o); }
+    ~Seam() { table::os::set_ops(nullptr); }
+};
+
+const std::string kEditFirstAndAcceptAll = "+1000{PgDn}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+
+// The balance sheet as stored before the screen runs: 5.00 in every element.
+void store_balance() {
+    ASSERT_TRUE(model::write_amounts(db(), kN, "B ", std::vector<model::Slots>(4, model::Slots(32, 5.0))));
+}
+
+}  // namespace
+
+TEST(SaveFailure, EveryWriteOfTheBalanceSaveFailingInTurnIsReportedAndNeverLeavesAFinishedStatus) {
+    // The save puts the status row back first, then writes the four balance rows (each through the
+    // table's journal): every write failing in turn.
+    int unfinished = 0;
+    for (int from = 1; from <= 12; ++from) {
+        SCOPED_TRACE(from);
+        ProgramFixture pf;
+        add_declarant(kN);   // status "L - + ": liquidated, accounts finished
+        store_balance();
+        F_DATOSINI(kN);
+        DiskGoneBad disk(from);
+        std::string shown;
+        bool saved = false;
+        {
+            Seam seam(&disk);
+            play(pf, {{kEditFirstAndAcceptAll, [&] { shown = pf.row(23); }}, {"{Enter}", {}}});
+            saved = ENTRABAL();
+        }
+        const auto rows = model::read_amounts(db(), kN, "B ", 4);
+        if (saved) {
+            EXPECT_EQ(shown.find("ERROR"), std::string::npos) << shown;
+            EXPECT_DOUBLE_EQ(rows[0][0], 1000.0);
+            break;
+        }
+        EXPECT_NE(shown.find("¡ ERROR AL GRABAR TLV"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("LOS DATOS NO SE HAN GUARDADO"), std::string::npos) << shown;
+        if (status_of(kN) == "L - + ") {
+            // Nothing at all changed.
+            EXPECT_DOUBLE_EQ(rows[0][0], 5.0);
+        } else {
+            EXPECT_EQ(status_of(kN), "      ");
+            ++unfinished;
+        }
+        // The working arrays follow what the tables hold, not what was typed.
+        EXPECT_DOUBLE_EQ(prog().A_ACTI1[0], rows[0][0]);
+    }
+    EXPECT_GE(unfinished, 1) << "a failure after the status was put back";
+}
+
+TEST(SaveFailure, ASaveThatReachesTheTablesShowsNoMessage) {
+    ProgramFixture pf;
+    add_declarant(kN);
+    store_balance();
+    F_DATOSINI(kN);
+    play(pf, {{kEditFirstAndAcceptAll, {}}});
+    EXPECT_TRUE(ENTRABAL());
+    EXPECT_EQ(pf.row(23).find("ERROR"), std::string::npos);
+    EXPECT_DOUBLE_EQ(model::read_amounts(db(), kN, "B ", 4)[0][0], 1000.0);
+    EXPECT_EQ(status_of(kN), "      ");
+}

@@ -53,6 +53,8 @@ bool write_slot_rows(table::Workspace& w, int empresa, const std::string& type, 
         for (double v : run.values)
             if (!table::encode_number(r2(v), kAmountWidth, 2, probe)) return false;
     }
+    // The rows of the record reach the table as one save: after a kill either all or none.
+    table::SaveScope save(a);
     bool ok = true;
     for (size_t r = 0; r < rows.size() && ok; ++r) {
         if (r > 0) a.skip(1);
@@ -61,7 +63,7 @@ bool write_slot_rows(table::Workspace& w, int empresa, const std::string& type, 
         for (size_t i = 0; ok && i < run.values.size(); ++i)
             ok = a.put_num(run.first_slot + static_cast<int>(i) + 2, r2(run.values[i]));
     }
-    return a.unlock() && ok;
+    return ok && save.commit();   // a failed row drops the whole save
 }
 
 std::vector<std::string> read_texts(table::Workspace& w, int empresa, const std::string& type, int max_rows) {
@@ -77,8 +79,11 @@ std::vector<std::string> read_texts(table::Workspace& w, int empresa, const std:
     return out;
 }
 
-bool write_texts(table::Workspace& w, int empresa, const std::string& type, const std::vector<std::string>& rows) {
-    w.select(kCarac.alias);
+namespace {
+
+// Writes the text rows of a record over its existing rows, appending what is missing; with
+// `trim`, deletes the rows of the record after the last one written. Runs inside a save.
+bool put_texts(table::Workspace& w, int empresa, const std::string& type, const std::vector<std::string>& rows, bool trim) {
     table::Area& a = w.cur();
     const std::string key = key5(empresa, type);
     bool ok = true;
@@ -86,26 +91,28 @@ bool write_texts(table::Workspace& w, int empresa, const std::string& type, cons
         if (r > 0) a.skip(1);
         ok = claim_row(w, empresa, type, key, r == 0) && a.put_text(3, rows[r]);
     }
-    return a.unlock() && ok;
+    if (!ok || !trim) return ok;
+    if (rows.empty()) a.seek(key);
+    else a.skip(1);
+    for (; ok && !a.eof() && a.key().compare(0, key.size(), key) == 0; a.skip(1))
+        if (!a.deleted()) ok = w.RECLOCK(0) && a.delete_row();
+    return ok;
+}
+
+bool save_texts(table::Workspace& w, int empresa, const std::string& type, const std::vector<std::string>& rows, bool trim) {
+    w.select(kCarac.alias);
+    table::SaveScope save(w.cur());   // all rows of the record as one save
+    return put_texts(w, empresa, type, rows, trim) && save.commit();
+}
+
+}  // namespace
+
+bool write_texts(table::Workspace& w, int empresa, const std::string& type, const std::vector<std::string>& rows) {
+    return save_texts(w, empresa, type, rows, false);
 }
 
 bool replace_texts(table::Workspace& w, int empresa, const std::string& type, const std::vector<std::string>& rows) {
-    if (!write_texts(w, empresa, type, rows)) return false;
-    w.select(kCarac.alias);
-    table::Area& a = w.cur();
-    const std::string key = key5(empresa, type);
-    bool ok = true;
-    if (rows.empty()) {
-        a.seek(key);
-    } else {
-        // Back on the last row written, then past it.
-        a.seek(key);
-        for (size_t r = 1; r < rows.size(); ++r) a.skip(1);
-        a.skip(1);
-    }
-    for (; ok && !a.eof() && a.key().compare(0, key.size(), key) == 0; a.skip(1))
-        if (!a.deleted()) ok = w.RECLOCK(0) && a.delete_row();
-    return a.unlock() && ok;
+    return save_texts(w, empresa, type, rows, true);
 }
 
 namespace {

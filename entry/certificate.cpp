@@ -213,10 +213,20 @@ ResultLines result_proposal(double result) {
     return {line(kProfitPrefix + STR(result, 11, 2)), line(kProfitSecond)};
 }
 
-ResultLines result_lines(double result, const ResultLines& stored, bool model_changed) {
+char result_sign(double result) {
+    result = r2(result);
+    return result < 0 ? '-' : result > 0 ? '+' : '0';
+}
+
+ResultLines result_lines(double result, const ResultLines& stored, bool model_changed, char stored_sign) {
     result = r2(result);
     const int sign = result < 0 ? -1 : result > 0 ? 1 : 0;
-    if (model_changed || written_for(stored) != sign || program_wording(stored, sign)) return result_proposal(result);
+    const int written = trimmed(stored.first).empty() && trimmed(stored.second).empty() ? 2
+                        : stored_sign == '-'                                            ? -1
+                        : stored_sign == '0'                                            ? 0
+                        : stored_sign == '+'                                            ? 1
+                                                                                        : written_for(stored);
+    if (model_changed || written != sign || program_wording(stored, sign)) return result_proposal(result);
     return {line(stored.first), line(stored.second)};
 }
 
@@ -308,7 +318,10 @@ bool F_CUECERTI() {
     const bool model_changed = stored && header.text("MODEL") != answer;
 
     const ResultLines stored_result{stored_line(1), stored_line(2)};
-    const ResultLines shown = result_lines(p.A_PASI1[model::B_LIAB_RESULT - 1], stored_result, model_changed);
+    const double result = p.A_PASI1[model::B_LIAB_RESULT - 1];
+    const std::string stored_sign = stored ? header.text("RESULTSIGN") : std::string();
+    const ResultLines shown =
+        result_lines(result, stored_result, model_changed, stored_sign.empty() ? ' ' : stored_sign[0]);
     v.result1 = shown.first, v.result2 = shown.second;
     v.means = stored_line(3);
     v.minutes1 = stored_line(3), v.minutes2 = stored_line(4);
@@ -327,10 +340,13 @@ bool F_CUECERTI() {
     if (r == Review::Abandoned) return false;
     // Accepted as shown: stored only when what is shown is not what is stored (another model, or
     // result lines proposed again).
-    if (r == Review::Accepted && !model_changed && ResultLines{v.result1, v.result2} == stored_result) return false;
+    if (r == Review::Accepted && !model_changed && ResultLines{v.result1, v.result2} == stored_result &&
+        stored_sign == std::string(1, result_sign(result)))
+        return false;
 
     ce.set_date("MEETING", v.meeting);
     header.set_text("MODEL", answer);
+    header.set_text("RESULTSIGN", std::string(1, result_sign(result)));
     header.set_text("PLACE", v.place);
     header.set_date("SIGNED", v.signed_on);
     header.set_text("NEWSPAPER", v.newspaper);

@@ -28,7 +28,11 @@ struct ResultLines {
 };
 ResultLines result_proposal(double result);
 // The lines the certificate shows: the stored ones, or the proposal (see above).
-ResultLines result_lines(double result, const ResultLines& stored, bool model_changed);
+// `stored_sign` is the sign the stored lines were written for ('+', '-', '0'), or blank when the
+// rows do not say (then it is read from the wording of the first line).
+ResultLines result_lines(double result, const ResultLines& stored, bool model_changed, char stored_sign = ' ');
+// The sign mark of a result as stored with its lines.
+char result_sign(double result);
 
 // The certificate's fields.
 enum class CertField {

@@ -253,7 +253,10 @@ const TextLayout CJ_HEADER{"CJ",
                             {"PRESENTPCT", 66, 3, K::Num, 0},
                             {"REPRESENTED", 69, 3, K::Num, 0},
                             {"REPRESENTEDPCT", 72, 3, K::Num, 0},
-                            {"ADOPTEDPCT", 75, 3, K::Num, 0}}};
+                            {"ADOPTEDPCT", 75, 3, K::Num, 0},
+                            // The sign of the result the result lines were written for ("+", "-",
+                            // "0"; blank in rows stored before it was kept).
+                            {"RESULTSIGN", 78, 1}}};
 const TextLayout CJ_LINE{"CJ", "line", {{"LINE", 1, 60}}};
 
 const std::vector<const TextLayout*>& all() {

@@ -47,6 +47,7 @@ TEST(CertificateResult, TableOfResultsAndStoredLines) {
         std::string stored1, stored2;
         bool model_changed;
         std::string want1, want2;
+        char sign = ' ';   // the sign stored with the lines (blank: rows that do not say)
     };
     const Case cases[] = {
         {"loss, nothing stored", -1234.56, "", "", false, loss1, loss2},
@@ -69,10 +70,18 @@ TEST(CertificateResult, TableOfResultsAndStoredLines) {
         {"profit, the user's lines with another model", 2500, mine1, "", true, profit1, profit2},
         {"loss, the user's lines with another model", -1234.56, loss1, "SE COMPENSARAN CON RESERVAS.", true, loss1,
          loss2},
+        // With the sign stored, the user's own first line stays whatever the sign of the result.
+        {"loss, the user's lines written for a loss", -1234.56, mine1, "", false, mine1, "", '-'},
+        {"zero, the user's lines written for no result", 0, memoria, "", false, memoria, "", '0'},
+        {"profit, the user's lines written for a profit", 2500, mine1, "", false, mine1, "", '+'},
+        {"profit, the user's lines written for a loss", 2500, mine1, "", false, profit1, profit2, '-'},
+        {"loss, the user's lines written for a profit", -1234.56, memoria, "", false, loss1, loss2, '+'},
+        {"loss, the program's wording is brought up to date", -1234.56,
+         "LAS PERDIDAS DEL EJERCICIO POR IMPORTE DE        1.00 EUROS,", loss2, false, loss1, loss2, '-'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ResultLines got = result_lines(c.result, {w60(c.stored1), w60(c.stored2)}, c.model_changed);
+        const ResultLines got = result_lines(c.result, {w60(c.stored1), w60(c.stored2)}, c.model_changed, c.sign);
         EXPECT_EQ(got.first, w60(c.want1));
         EXPECT_EQ(got.second, w60(c.want2));
     }
@@ -200,31 +209,42 @@ TEST(CertificateScreen, LossWithModelThreeStoredAndShownAgain) {
 }
 
 TEST(CertificateScreen, OpenedTwiceKeepsTheLinesTheUserTyped) {
-    ProgramFixture pf;
-    add_declarant(kN);
-    prog().A_PASI1[9] = 2500;
-    play(pf, {{"1",
-               [&] {   // the profit wording, each line within its 60 characters
-                   EXPECT_EQ(pf.at(9, 5, 60), w60("LAS BENEFICIOS DEL EJERCICIO POR IMPORTE DE     2500.00"));
-                   EXPECT_EQ(pf.at(10, 5, 60), w60("EUROS, SE APLICAN SEGUN LOS TERMINOS DEL MODELO IDP2."));
-               }},
-              {"{Enter}{Enter}{Ctrl-Y}a reservas voluntarias{Enter}{Ctrl-Y}{Enter}{Enter}{Enter}", {}}});
-    EXPECT_TRUE(F_CUECERTI());
-    const auto stored = carac("CJ");
-    ASSERT_EQ(stored.size(), 3u);
-    EXPECT_EQ(line_of(stored[1]), w60("A RESERVAS VOLUNTARIAS"));
-    EXPECT_EQ(line_of(stored[2]), w60(""));
-
-    for (int opening = 0; opening < 2; ++opening) {
-        SCOPED_TRACE(opening);
-        play(pf, {{"{Enter}",
-                   [&] {
-                       EXPECT_EQ(pf.at(9, 5, 22), "A RESERVAS VOLUNTARIAS");
-                       EXPECT_EQ(pf.at(10, 5, 10), std::string(10, ' '));
+    // A profit, a loss and no result: the user's lines stay, opening after opening.
+    for (double result : {2500.0, -1234.56, 0.0}) {
+        SCOPED_TRACE(result);
+        ProgramFixture pf;
+        add_declarant(kN);
+        prog().A_PASI1[9] = result;
+        const ResultLines proposal = result_proposal(result);
+        play(pf, {{"1",
+                   [&] {   // the program's wording, each line within its 60 characters
+                       EXPECT_EQ(pf.at(9, 5, 60), proposal.first);
+                       EXPECT_EQ(pf.at(10, 5, 60), proposal.second);
                    }},
+                  {"{Enter}{Enter}{Ctrl-Y}a reservas voluntarias{Enter}{Ctrl-Y}{Enter}{Enter}{Enter}", {}}});
+        EXPECT_TRUE(F_CUECERTI());
+        const auto stored = carac("CJ");
+        ASSERT_EQ(stored.size(), 3u);
+        EXPECT_EQ(line_of(stored[1]), w60("A RESERVAS VOLUNTARIAS"));
+        EXPECT_EQ(line_of(stored[2]), w60(""));
+
+        for (int opening = 0; opening < 2; ++opening) {
+            SCOPED_TRACE(opening);
+            play(pf, {{"{Enter}",
+                       [&] {
+                           EXPECT_EQ(pf.at(9, 5, 22), "A RESERVAS VOLUNTARIAS");
+                           EXPECT_EQ(pf.at(10, 5, 10), std::string(10, ' '));
+                       }},
+                      {"{Enter}", {}}});
+            EXPECT_FALSE(F_CUECERTI());
+            EXPECT_EQ(carac("CJ"), stored);
+        }
+        // The result changes sign: the lines written for the other sign give way to the proposal.
+        prog().A_PASI1[9] = result > 0 ? -1.0 : 1.0;
+        play(pf, {{"{Enter}",
+                   [&] { EXPECT_EQ(pf.at(9, 5, 60), result_proposal(prog().A_PASI1[9]).first); }},
                   {"{Enter}", {}}});
-        EXPECT_FALSE(F_CUECERTI());
-        EXPECT_EQ(carac("CJ"), stored);
+        EXPECT_TRUE(F_CUECERTI());
     }
 }
 
@@ -263,7 +283,8 @@ TEST(CertificateScreen, SwitchingModelThreeToOneStoresAsShownAndLeavesRowsFourAn
     const auto after = carac("CJ");
     ASSERT_EQ(after.size(), 5u);
     EXPECT_EQ(after[0].substr(0, 1), "1");
-    EXPECT_EQ(after[0].substr(1, 78), before[0].substr(1, 78));
+    EXPECT_EQ(after[0].substr(1, 76), before[0].substr(1, 76));
+    EXPECT_EQ(after[0].substr(77, 1), "-");   // the lines are written for a loss
     EXPECT_EQ(line_of(after[1]), loss1);
     EXPECT_EQ(after[3], before[3]);
     EXPECT_EQ(after[4], before[4]);

@@ -141,6 +141,16 @@ void Area::land(long r) {
     kept_view_ = 0;
 }
 
+// Lands on row r reached through an index entry whose key is `key`. A row whose own key is not the
+// entry's was changed by another workstation after the index blocks in hand were read: noted, so
+// that a positioning made without the lock is made again under it.
+void Area::land_entry(long r, const char* key) {
+    land(r);
+    const std::string entry(key, static_cast<size_t>(ndx_->expr().length));
+    if (pos_key_ != entry) stale_entry_ = true;
+    pos_key_ = entry;
+}
+
 // The image a save of this area keeps for row r, or nullptr.
 const std::vector<char>* Area::kept_row(long r) const {
     for (auto it = kept_rows_.rbegin(); it != kept_rows_.rend(); ++it)
@@ -522,14 +532,17 @@ bool Area::with_read(F&& f) {
     drop_rows();
     if (ndx_->unchanged()) {
         ndx_->set_cache_only(true);
+        stale_entry_ = false;
         const bool r = f();
         const bool missed = ndx_->missed();
         ndx_->set_cache_only(false);
-        if (r) {
+        if (r && !stale_entry_) {
             session_live_ = true;
             return true;
         }
-        if (!missed && !ndx_->damaged()) return false;
+        // A row that no longer has its entry's key (another workstation is changing it) is read
+        // again under the lock, as is everything the cached blocks could not answer.
+        if (!r && !missed && !ndx_->damaged()) return false;
         drop_rows();
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -584,8 +597,7 @@ bool Area::scan_forward(Cursor& c, long n, bool skip_current) {
         bool cached = cache_n_ > 0 && r >= cache_first_ && r < cache_first_ + cache_n_;
         if (!fetch_row(r, cached ? r : index_span_end(c, r), vis)) return false;
         if (vis && --n == 0) {
-            land(r);
-            pos_key_.assign(ndx_->key(c), ndx_->expr().length);
+            land_entry(r, ndx_->key(c));
             keep_cursor(c);
             return true;
         }
@@ -609,8 +621,7 @@ bool Area::scan_back(Cursor& c, long n) {
         bool vis;
         if (!read_candidate(r, vis)) return false;
         if (vis && --n == 0) {
-            land(r);
-            pos_key_.assign(ndx_->key(c), ndx_->expr().length);
+            land_entry(r, ndx_->key(c));
             keep_cursor(c);
             return true;
         }
@@ -677,8 +688,7 @@ bool Area::seek_key(const char* key, size_t n, bool prefix) {
             bool vis;
             if (!fetch_row(r, index_span_end(c, r), vis)) return false;
             if (vis) {
-                land(r);
-                pos_key_.assign(k, ex.length);
+                land_entry(r, k);
                 keep_cursor(c);
                 got = true;
                 return true;

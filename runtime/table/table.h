@@ -235,6 +235,7 @@ private:
     void unlock_rows(long keep = 0);
     bool reread_current();
     std::string row_key(const char* row) const;
+    void land_entry(long r, const char* key);
     template <class F> bool with_read(F&& f);
     template <class Encode> bool put_field(int pos, Encode&& encode);
     template <class Put> bool put_named(std::string_view name, Put&& put);
@@ -300,6 +301,7 @@ private:
     // The last positioning ran a read session whose view of the index this area has not changed
     // since: a skip may continue it on the cached blocks without taking the lock again.
     bool session_live_ = false;
+    bool stale_entry_ = false;    // a positioning landed on a row whose key is not its entry's
     // Entries looked at ahead for reading rows together (grows while a scan goes on).
     int ahead_ = 4;
 };

@@ -1,5 +1,7 @@
 // Work areas: positioning by key and by number, the record buffer, deleted rows, searches,
 // bulk copies, and the rules the program's record groups rely on.
+#include <fstream>
+
 #include "fixture.h"
 
 namespace tlv::table::testing {
@@ -448,6 +450,45 @@ TEST_F(CaracTable, RecordAndFileLocksBetweenInstances) {
     EXPECT_TRUE(other.put_num("EMPRESA", 9));
     ws.unlock_all();
     EXPECT_TRUE(a().lock_file());
+}
+
+// Counts the locks taken, passing every call through.
+class CountLocks : public os::Ops {
+public:
+    int lock(int fd, off_t start, off_t len, os::LockKind kind, bool wait) override {
+        ++locks;
+        return os::Ops::lock(fd, start, len, kind, wait);
+    }
+    int locks = 0;
+};
+
+// A row changed by another workstation before its index entry is (its row written, the index not
+// yet): a positioning that found it on the index blocks in hand, without the lock, looks again
+// under the lock, where the other workstation's change is whole.
+TEST_F(CaracTable, ARowWhoseKeyIsNotItsEntrysIsLookedForAgainUnderTheLock) {
+    long r = add(1, "AA", "one");
+    add(2, "BB", "two");
+    Area& other = *ws.area(4);
+    ASSERT_TRUE(other.use(dbf, "OTHER"));
+    ASSERT_TRUE(other.index_add(ndx));
+    ASSERT_TRUE(other.seek("  1AA"));   // the index blocks are now in hand
+    CountLocks count;
+    os::set_ops(&count);
+    ASSERT_TRUE(other.seek("  1AA"));
+    os::set_ops(nullptr);
+    EXPECT_EQ(count.locks, 0) << "an unchanged index is read without the lock";
+    // Declarant 1's row becomes declarant 9's in the table, not yet in the index.
+    {
+        const long hl = other.file()->header().header_length, rl = other.file()->record_length();
+        std::fstream f(dbf, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(hl + (r - 1) * rl + 1);
+        f.write("  9", 3);
+    }
+    CountLocks again;
+    os::set_ops(&again);
+    other.seek("  1AA");
+    os::set_ops(nullptr);
+    EXPECT_GT(again.locks, 0);
 }
 
 TEST_F(CaracTable, OtherInstancesSeeAppendsAndKeyChangesAtTheirNextPositioning) {

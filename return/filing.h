@@ -84,9 +84,9 @@ struct Composed {
 // Composes and checks the file of the declarant (F_CREAFICH without the writing).
 Composed compose(const model::DeclarantView& v, const Options& o);
 
-// Writes the bytes to the file (its folder made when missing). False, with a message (code page
-// 850) in `error`, when the folder or the file cannot be made or a write fails; a partly written
-// file is removed.
+// Writes the bytes to the file (its folder made when missing), replacing an earlier file as a
+// whole. False, with a message (code page 850) in `error`, when the folder or the file cannot be
+// made, lies through a link out of the drive root, or a write fails; an earlier file then stays.
 bool write_file(const std::string& dos_name, const std::string& bytes, std::string& error);
 
 }  // namespace filing

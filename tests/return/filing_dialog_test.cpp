@@ -2,6 +2,9 @@
 // only then may the declaration be marked as filed; a refusal, a folder that cannot be made, a
 // full disk or the answer "-" write nothing, leave no file and leave ESTADO as it was.
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -90,11 +93,21 @@ TEST(FilingDialog, NothingIsWrittenOrMarkedWhenTheFileIsNotMade) {
          [](const tlvtest::ProgramFixture& pf) { std::ofstream(pf.root + "/AEAT") << "not a folder"; }, 0.0, "{Enter}",
          "¡ NO SE PUEDE CREAR LA CARPETA \\AEAT\\200 ! FICHERO NO GENERADO"},
         {"a full disk",
-         [](const tlvtest::ProgramFixture& pf) {
-             fs::create_directories(pf.root + "/AEAT/200");
-             ASSERT_EQ(::symlink("/dev/full", (pf.root + "/AEAT/200/20019007.TLV").c_str()), 0);
+         [](const tlvtest::ProgramFixture&) {
+             // Files may not grow past 1,000 bytes: the file's write fails as on a full disk.
+             ::signal(SIGXFSZ, SIG_IGN);
+             struct rlimit lim;
+             ::getrlimit(RLIMIT_FSIZE, &lim);
+             lim.rlim_cur = 1000;
+             ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
          },
          0.0, "{Enter}", "¡ ERROR AL GRABAR \\AEAT\\200\\20019007.TLV ! FICHERO NO GENERADO"},
+        {"a folder linked out of the drive root",
+         [](const tlvtest::ProgramFixture& pf) {
+             fs::create_directories(pf.root + "-outside");
+             fs::create_directory_symlink(pf.root + "-outside", pf.root + "/AEAT");
+         },
+         0.0, "{Enter}", "¡ NO SE PUEDE CREAR LA CARPETA \\AEAT\\200 ! FICHERO NO GENERADO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,6 +120,10 @@ TEST(FilingDialog, NothingIsWrittenOrMarkedWhenTheFileIsNotMade) {
         else
             play(pf, {{c.keys, {}}});
         INTDIREC("P ");
+        struct rlimit lim;
+        ::getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = lim.rlim_max;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
         if (c.shown) {
             EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
         }
@@ -114,5 +131,29 @@ TEST(FilingDialog, NothingIsWrittenOrMarkedWhenTheFileIsNotMade) {
         EXPECT_EQ(status_of(kN).substr(0, 2), "- ");
         std::error_code ec;
         EXPECT_FALSE(fs::is_regular_file(file_path(pf), ec) || fs::is_symlink(file_path(pf), ec));
+        EXPECT_FALSE(fs::exists(pf.root + "-outside/200", ec));
+        fs::remove_all(pf.root + "-outside", ec);
     }
+}
+
+// A link planted under the file's name is replaced by the file, never written through; an earlier
+// file is replaced whole.
+TEST(FilingDialog, TheFileReplacesALinkPlantedUnderItsName) {
+    tlvtest::ProgramFixture pf;
+    company("- ", 0.0);
+    fs::create_directories(pf.root + "/AEAT/200");
+    const std::string victim = pf.root + "/victim";
+    std::ofstream(victim) << "keep";
+    ASSERT_EQ(::symlink(victim.c_str(), file_path(pf).c_str()), 0);
+    std::string marking;
+    play(pf, {{"{Enter}", [&] { marking = pf.at(23, 4, 48); }}, {"-", {}}});
+    INTDIREC("P ");
+    EXPECT_EQ(marking, "¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?");
+    std::error_code ec;
+    EXPECT_FALSE(fs::is_symlink(file_path(pf), ec));
+    EXPECT_TRUE(fs::is_regular_file(file_path(pf), ec));
+    std::ifstream in(victim);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "keep");
 }

@@ -378,13 +378,13 @@ int main(int argc, char** argv) {
 
     std::printf("\nSummary: figure / baseline measured in this run = ratio, by wall time and by CPU time (the CPU\n"
                 "figure is the one to trust on a loaded machine)\n");
-    line(c, "index creation, four tables / read bytes", "BM_IndexCreate", "BM_ReadTableBytes", "target <= 2");
-    line(c, "index creation, DATOS / read bytes", "BM_IndexCreateDatos", "BM_ReadDatosBytes", "target <= 2");
-    line(c, "scan DATOS, index order / dbfread", "BM_ScanStoreIndexOrder", "BM_ScanDbfread", "target <= 0.05");
-    line(c, "scan DATOS, record order / dbfread", "BM_ScanStoreRecordOrder", "BM_ScanDbfread", "target <= 0.05");
+    line(c, "index creation, four tables / read bytes", "BM_IndexCreate", "BM_ReadTableBytes", "target <= 1.3");
+    line(c, "index creation, DATOS / read bytes", "BM_IndexCreateDatos", "BM_ReadDatosBytes", "target <= 1.3");
+    line(c, "scan DATOS, index order / dbfread", "BM_ScanStoreIndexOrder", "BM_ScanDbfread", "target <= 0.04 (25x faster)");
+    line(c, "scan DATOS, record order / dbfread", "BM_ScanStoreRecordOrder", "BM_ScanDbfread", "target <= 0.02 (50x faster)");
     auto p = c.t.find("BM_DbfreadStartup");
     if (p != c.t.end())
-        line(c, "scan, index order / dbfread less start-up", "BM_ScanStoreIndexOrder", "BM_ScanDbfread", "target <= 0.05",
+        line(c, "scan, index order / dbfread less start-up", "BM_ScanStoreIndexOrder", "BM_ScanDbfread", "target <= 0.04 (25x faster)",
              p->second.wall, p->second.cpu);
     line(c, "seek + four \"B \" rows / pread of the rows", "BM_SeekBalanceRowsStore", "BM_PreadBalanceRows", "target <= 2");
     line(c, "  the same read as 70 rounded amounts a row", "BM_SeekBalanceRows", "BM_PreadBalanceRows", "(record model)");

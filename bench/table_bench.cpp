@@ -320,13 +320,13 @@ int main(int argc, char** argv) {
     F rb = reporter.get("BM_ReadBytes"), ci = reporter.get("BM_CreateIndex");
     if (rb.cpu > 0 && ci.cpu > 0)
         std::printf("  create index        %7.1f ms [%6.1f]   read() of the bytes %6.1f ms [%6.1f]   ratio %.2f"
-                    " (target <= 2)   cat: %.1f ms [%.1f]\n",
+                    " (target <= 1.3)   cat: %.1f ms [%.1f]\n",
                     ms(ci.cpu), ms(ci.real), ms(rb.cpu), ms(rb.real), ci.cpu / rb.cpu, ms(cat.cpu), ms(cat.wall));
     F fs = reporter.get("BM_FullScan");
     if (fs.cpu > 0) {
         if (py.cpu > 0)
             std::printf("  full scan           %7.1f ms [%6.1f]   python3 dbfread %10.1f ms [%6.1f]   dbfread/ours %.1f"
-                        " (target >= 20; %.1f without python's start-up)\n",
+                        " (target >= 25; %.1f without python's start-up)\n",
                         ms(fs.cpu), ms(fs.real), ms(py.cpu), ms(py.wall), py.cpu / fs.cpu,
                         (py.cpu - py_start.cpu) / fs.cpu);
         else

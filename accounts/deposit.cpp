@@ -133,7 +133,8 @@ bool print_document(const std::string& file, const std::function<void()>& page) 
     p.MOPCION = "3";
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(platform::resolve(file)).parent_path();
-    std::filesystem::create_directories(folder, ec);
+    // The folder is made only where a link does not lead it out of the drive root.
+    if (platform::safe_write_path(folder.string())) std::filesystem::create_directory(folder, ec);
     SET_PRINTER_TO("");
     if (!SET_PRINTER_TO(file)) {
         SET_DEVICE(OutDevice::Screen);
@@ -145,6 +146,11 @@ bool print_document(const std::string& file, const std::function<void()>& page) 
     page();
     SET_PRINTER_TO("");
     SET_DEVICE(OutDevice::Screen);
+    // A document cut short (a full disk) is told, never shown as if it were whole.
+    if (output().file_write_failed()) {
+        notice(cp("¡ ERROR AL GRABAR ") + file + cp(" ! ... "));
+        return false;
+    }
     platform::run_program(trim(p.mem("MMEMDIRWIN")) + " " + file);
     return true;
 }

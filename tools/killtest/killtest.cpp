@@ -27,7 +27,7 @@ constexpr int kTextWidth = 100;
 constexpr const char* kKey = "str(REC,5)+str(ROW,1)";
 
 std::vector<table::FieldDef> fields() {
-    std::vector<table::FieldDef> f = {{"REC", 'N', 5, 0}, {"VER", 'N', 8, 0}, {"ROW", 'N', 1, 0}};
+    std::vector<table::FieldDef> f = {{"REC", 'N', 5, 0}, {"VER", 'N', 12, 0}, {"ROW", 'N', 1, 0}};
     for (int i = 1; i <= kTexts; ++i) f.push_back({"T" + std::to_string(i), 'C', kTextWidth, 0});
     f.push_back({"CHK", 'C', 16, 0});
     return f;
@@ -71,7 +71,10 @@ volatile std::sig_atomic_t g_hup = 0;
 extern "C" void on_hup(int) { g_hup = 1; }
 
 // The writer: saves until it is killed, or (with the handler) until SIGHUP asks it to stop.
-[[noreturn]] void writer(const std::string& dbf, const std::string& ndx, unsigned seed, bool handler, int out) {
+// Versions grow from `first_version` on: every run starts above every version of the runs before,
+// so the newest version reported of a record is the one the table must hold.
+[[noreturn]] void writer(const std::string& dbf, const std::string& ndx, unsigned seed, long first_version, bool handler,
+                         int out) {
     if (handler) {
         struct sigaction sa;
         std::memset(&sa, 0, sizeof sa);
@@ -87,7 +90,7 @@ extern "C" void on_hup(int) { g_hup = 1; }
     if (!a.use(dbf) || !a.index_add(ndx, kKey)) ::_exit(2);
     std::mt19937 rng(seed);
     long records = a.reccount() / kRowsPerRecord;
-    for (long ver = 1000 + static_cast<long>(seed % 1000) * 10000;; ++ver) {
+    for (long ver = first_version;; ++ver) {
         if (g_hup) {
             ::_exit(w.close_all() ? 0 : 4);
         }
@@ -204,7 +207,8 @@ Figures run(const Options& o, std::string& log) {
         if (pid == 0) {
             ::close(p[0]);
             ::alarm(30);
-            writer(dbf, ndx, o.seed * 7919u + static_cast<unsigned>(run), handler, p[1]);
+            writer(dbf, ndx, o.seed * 7919u + static_cast<unsigned>(run), (static_cast<long>(run) + 1) * 1000000L, handler,
+                   p[1]);
         }
         ::close(p[1]);
         ::usleep(static_cast<useconds_t>(1000 + rng() % static_cast<unsigned>(o.max_delay_ms * 1000)));

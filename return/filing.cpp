@@ -291,18 +291,29 @@ bool write_file(const std::string& dos_name, const std::string& bytes, std::stri
     return ok;
 }
 
+std::string remove_earlier(const std::string& dos_name) {
+    const std::string host = platform::resolve(dos_name);
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::string();
+    if (::unlink(host.c_str()) != 0 && errno != ENOENT)
+        return cp("¡ NO SE HA PODIDO BORRAR EL FICHERO ANTERIOR ") + dos_name + " !";
+    return cp("¡ SE HA BORRADO EL FICHERO ANTERIOR ") + dos_name + " !";
+}
+
 }  // namespace filing
 
-bool F_CREAFICH(const filing::Options& o, std::string& message) {
+bool F_CREAFICH(const filing::Options& o, std::string& message, std::string& removed) {
     Program& p = prog();
-    const model::DeclarantView v(db(), static_cast<int>(p.MNUMERO), p.D);
+    const int n = static_cast<int>(p.MNUMERO);
+    const model::DeclarantView v(db(), n, p.D);
     const filing::Composed file = filing::compose(v, o);
     select_area(model::kEmpre.alias);
-    if (!file.ok()) {
-        message = file.refusal;
-        return false;
-    }
-    return filing::write_file(o.disco, file.bytes, message);
+    removed.clear();
+    if (file.ok() && filing::write_file(o.disco, file.bytes, message)) return true;
+    if (!file.ok()) message = file.refusal;
+    // A file of an earlier generation would no longer match the declaration that was refused.
+    if (o.disco == filing::file_name(n)) removed = filing::remove_earlier(o.disco);
+    return false;
 }
 
 // ---------------------------------------------------------------- the dialog
@@ -376,9 +387,10 @@ void INTDIREC(const std::string& variant) {
         o.refer = p.mem("MMEMREFER") == "+";
         o.today = p.MFECHA.empty() ? DATE_TODAY() : p.MFECHA;
         message("PREPARANDO -> " + o.disco);
-        std::string why;
-        written = F_CREAFICH(o, why);
+        std::string why, removed;
+        written = F_CREAFICH(o, why, removed);
         if (!written) notice(why);
+        if (!removed.empty()) notice(removed);
     }
     // Marking the declaration as filed is offered only for a file that was written.
     if (written) {

@@ -234,7 +234,13 @@ void ENTRALIS(const std::string& option) {
         notice(cp("¡ NO SE PUEDE CREAR ") + kListingFile + " ! ... ");
         return;
     }
-    if (to_file) platform::run_program(trimmed(p.mem("MMEMDIRWIN")) + " " + kListingFile);
+    if (!to_file) return;
+    // A listing file cut short (a full disk) is told, never shown as if it were whole.
+    if (output().file_write_failed()) {
+        notice(cp("¡ ERROR AL GRABAR ") + kListingFile + " ! ... ");
+        return;
+    }
+    platform::run_program(trimmed(p.mem("MMEMDIRWIN")) + " " + kListingFile);
 }
 
 }  // namespace tlv

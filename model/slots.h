@@ -234,8 +234,6 @@ inline constexpr std::array<int, 2> L5_PARTNERS_WITHHELD = {2, 21};
 inline constexpr int B_ASSETS = 21, B_LIABILITIES = 32, B_LIAB_RESULT = 10;
 // "PE": slots 1-50 profit and loss, 51-63 distribution of results (row 1 current, row 2 previous).
 inline constexpr int PE_PROFIT = 50, PE_DISTRIBUTION = 13, PE_DIST_FIRST = 51;
-// "A2": slot 29, the base the partners' list has taken so far.
-inline constexpr int A2_PARTNERS_BASE = 29;
 // "M1"-"M6": the notes tables, 40 slots per row (current year, previous year).
 inline constexpr int M_NOTES = 40;
 // M1, finance leases (current year only): the instalments paid, derived and stored as those of

@@ -250,7 +250,7 @@ Composed compose(const model::DeclarantView& v, const Options& o) {
 
 bool write_file(const std::string& dos_name, const std::string& bytes, std::string& error) {
     const std::string host = platform::resolve(dos_name);
-    // The folder, made when missing.
+    // The folder, made when missing; never through a link that leads out of the drive root.
     const size_t slash = host.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash);
     const std::string dos_folder = dos_name.substr(0, dos_name.find_last_of('\\'));
@@ -258,7 +258,7 @@ bool write_file(const std::string& dos_name, const std::string& bytes, std::stri
         const std::string part = at == std::string::npos ? folder : folder.substr(0, at);
         struct stat st;
         if (::stat(part.c_str(), &st) != 0) {
-            if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            if (!platform::safe_write_path(part) || (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)) {
                 error = refusal("NO SE PUEDE CREAR LA CARPETA " + dos_folder);
                 return false;
             }
@@ -268,33 +268,25 @@ bool write_file(const std::string& dos_name, const std::string& bytes, std::stri
         }
         if (at == std::string::npos) break;
     }
-    const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    if (!platform::safe_write_path(host)) {
         error = refusal("NO SE PUEDE CREAR " + dos_name);
         return false;
     }
-    bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(w);
-    }
-    if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (!ok) {
-        ::unlink(host.c_str());   // a partly written file is never left to be filed
+    // The file replaced as a whole: an earlier file stays as it was until the new one is complete,
+    // and a link planted under its name is replaced, never written through.
+    if (!platform::replace_file(host, bytes)) {
         error = refusal("ERROR AL GRABAR " + dos_name);
+        return false;
     }
-    return ok;
+    return true;
 }
 
 std::string remove_earlier(const std::string& dos_name) {
     const std::string host = platform::resolve(dos_name);
     struct stat st;
     if (::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::string();
+    // Nothing is removed in a folder that a link leads out of the drive root.
+    if (!platform::safe_write_path(host)) return std::string();
     if (::unlink(host.c_str()) != 0 && errno != ENOENT)
         return cp("¡ NO SE HA PODIDO BORRAR EL FICHERO ANTERIOR ") + dos_name + " !";
     return cp("¡ SE HA BORRADO EL FICHERO ANTERIOR ") + dos_name + " !";
@@ -309,11 +301,14 @@ bool F_CREAFICH(const filing::Options& o, std::string& message, std::string& rem
     const filing::Composed file = filing::compose(v, o);
     select_area(model::kEmpre.alias);
     removed.clear();
-    if (file.ok() && filing::write_file(o.disco, file.bytes, message)) return true;
-    if (!file.ok()) message = file.refusal;
-    // A file of an earlier generation would no longer match the declaration that was refused.
-    if (o.disco == filing::file_name(n)) removed = filing::remove_earlier(o.disco);
-    return false;
+    if (!file.ok()) {
+        message = file.refusal;
+        // A file of an earlier generation no longer matches the declaration that was refused. (A
+        // file that could not be written leaves the earlier one whole, as write_file says.)
+        if (o.disco == filing::file_name(n)) removed = filing::remove_earlier(o.disco);
+        return false;
+    }
+    return filing::write_file(o.disco, file.bytes, message);
 }
 
 // ---------------------------------------------------------------- the dialog

@@ -86,23 +86,24 @@ struct Composed {
 // Composes and checks the file of the declarant (F_CREAFICH without the writing).
 Composed compose(const model::DeclarantView& v, const Options& o);
 
-// Writes the bytes to the file (its folder made when missing). False, with a message (code page
-// 850) in `error`, when the folder or the file cannot be made or a write fails; a partly written
-// file is removed.
+// Writes the bytes to the file (its folder made when missing), replacing an earlier file as a
+// whole. False, with a message (code page 850) in `error`, when the folder or the file cannot be
+// made, lies through a link out of the drive root, or a write fails; an earlier file then stays.
 bool write_file(const std::string& dos_name, const std::string& bytes, std::string& error);
 
-// Removes the file an earlier generation left under the name (a regular file or a link; a folder
-// is left alone), so that a file that no longer matches the declaration is not left ready to be
-// filed. Empty when there was none; otherwise the notice (code page 850) that it was removed, or
+// Removes the file an earlier generation left under the name (a regular file or a link; a folder,
+// or anything in a folder a link leads out of the drive root, is left alone), so that a file that
+// no longer matches the declaration is not left ready to be filed. Empty when there was none; otherwise the notice (code page 850) that it was removed, or
 // that it could not be.
 std::string remove_earlier(const std::string& dos_name);
 
 }  // namespace filing
 
 // Composes, checks and writes the file of the current declarant (prog().MNUMERO) under M_DISCO.
-// True when the file was written; otherwise the message (code page 850) is in `message`, and when
-// M_DISCO is that declarant's own file name, the file an earlier generation left there is removed
-// and `removed` holds the notice that says so (empty when there was none).
+// True when the file was written; otherwise the message (code page 850) is in `message`. When the
+// declaration was refused and M_DISCO is that declarant's own file name, the file an earlier
+// generation left there is removed and `removed` holds the notice that says so (empty when there
+// was none).
 bool F_CREAFICH(const filing::Options& o, std::string& message, std::string& removed);
 
 }  // namespace tlv

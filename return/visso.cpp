@@ -279,7 +279,13 @@ void view_end(const std::string& print_file) {
     view_page_break();
     SET_PRINTER_TO("");
     SET_DEVICE(OutDevice::Screen);
-    if (o.target == ViewTarget::File) platform::run_program(trim(prog().mem("MMEMDIRWIN")) + " " + print_file);
+    if (o.target != ViewTarget::File) return;
+    // A print file cut short (a full disk) is told, never shown as if it were whole.
+    if (output().file_write_failed()) {
+        notice(cp("¡ ERROR AL GRABAR ") + print_file + " ! ... ");
+        return;
+    }
+    platform::run_program(trim(prog().mem("MMEMDIRWIN")) + " " + print_file);
 }
 
 bool view_adopt() {

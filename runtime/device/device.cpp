@@ -53,6 +53,7 @@ bool OutputDevice::set_printer(const std::string& name, bool append) {
         return true;
     }
     target_ = n;
+    file_write_failed_ = false;
     for (;;) {
         sink_ = platform::open_printer_target(n, append);
         if (sink_) return true;
@@ -73,7 +74,7 @@ void OutputDevice::send(const std::string& bytes) {
             return;
         }
     }
-    sink_->write(bytes.data(), bytes.size());
+    if (!sink_->write(bytes.data(), bytes.size()) && target_ != "LPT1") file_write_failed_ = true;
 }
 
 void OutputDevice::devpos(int row, int col) {

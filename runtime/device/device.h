@@ -53,6 +53,8 @@ public:
     // Returns false when a file target could not be created and was given up (target "LPT1").
     bool set_printer(const std::string& name, bool append = false);
     const std::string& printer_target() const { return target_; }
+    // Whether a write to the file target set last failed (a full disk): the file is then cut short.
+    bool file_write_failed() const { return file_write_failed_; }
     bool printer_open() const { return sink_ != nullptr; }
 
     void devpos(int row, int col);
@@ -76,6 +78,7 @@ private:
     std::string target_ = "LPT1";
     std::unique_ptr<platform::ByteSink> sink_;
     bool port_unreachable_ = false;   // "LPT1" tried and not reached since the target was set
+    bool file_write_failed_ = false;  // a write to the file target set last failed
     int row_ = 0, col_ = 0, margin_ = 0;
     std::function<void(int, int)> move_;
     std::function<void(const std::string&)> write_;

@@ -526,14 +526,10 @@ std::string find_program(const std::string& word) {
     std::string mapped = resolve(word);
     if (is_exec_file(mapped) && inside_drive(mapped)) return mapped;
     if (word[0] == '/') {
-        // A path of this system from its root: a program inside the drive root or one of the
-        // viewers the layer knows.
+        // A path of this system from its root, used as it is only inside the drive root; elsewhere
+        // only its name counts, as a known viewer on $PATH below.
         std::string host = find_host_path(trim(word));
-        std::string name = host.substr(host.find_last_of('/') + 1);
-        for (char& c : name) c = ascii_lower(c);
-        const auto& known = known_viewers();
-        if (is_exec_file(host) && (inside_drive(host) || std::find(known.begin(), known.end(), name) != known.end()))
-            return host;
+        if (is_exec_file(host) && inside_drive(host)) return host;
     }
     std::size_t cut = word.find_last_of("\\/:");
     std::string base = cut == std::string::npos ? word : word.substr(cut + 1);

@@ -85,7 +85,7 @@ std::string find_on_path(const std::string& name);
 // found there is used when it lies inside the drive root (links followed). A word beginning with
 // "/" is then taken as a path of this system from its root, every component found whatever its
 // case (the settings field upper-cases "/usr/bin/less"), and used when it lies inside the drive
-// root or names one of the known_viewers(). Otherwise the base name (as given, then lower-cased,
+// root. Otherwise the base name (as given, then lower-cased,
 // without a DOS extension such as ".EXE") is looked for on $PATH when it names one of the
 // known_viewers(). "" when none is found: the terminal pager is used instead.
 std::string find_program(const std::string& program_word);

@@ -55,6 +55,7 @@ TEST(AccountsPages, EveryPageConsumesItsCaptionsExactlyWhateverTheDataAndTheTarg
          },
          {{"CJ", 0}}},
         {"VISCUR", VISCUR, {}},
+        {"VISCUI", VISCUI, {{"IG", 14}}},
     };
     for (Data data : {Data::None, Data::Cooperative}) {
         ProgramFixture pf;

@@ -2,6 +2,9 @@
 // only then may the declaration be marked as filed; a refusal, a folder that cannot be made, a
 // full disk or the answer "-" write nothing, leave no file and leave ESTADO as it was.
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -97,11 +100,21 @@ TEST(FilingDialog, NothingIsWrittenOrMarkedWhenTheFileIsNotMade) {
          [](const tlvtest::ProgramFixture& pf) { std::ofstream(pf.root + "/AEAT") << "not a folder"; }, 0.0, "{Enter}",
          "¡ NO SE PUEDE CREAR LA CARPETA \\AEAT\\200 ! FICHERO NO GENERADO"},
         {"a full disk",
-         [](const tlvtest::ProgramFixture& pf) {
-             fs::create_directories(pf.root + "/AEAT/200");
-             ASSERT_EQ(::symlink("/dev/full", (pf.root + "/AEAT/200/20019007.TLV").c_str()), 0);
+         [](const tlvtest::ProgramFixture&) {
+             // Files may not grow past 1,000 bytes: the file's write fails as on a full disk.
+             ::signal(SIGXFSZ, SIG_IGN);
+             struct rlimit lim;
+             ::getrlimit(RLIMIT_FSIZE, &lim);
+             lim.rlim_cur = 1000;
+             ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
          },
          0.0, "{Enter}", "¡ ERROR AL GRABAR \\AEAT\\200\\20019007.TLV ! FICHERO NO GENERADO"},
+        {"a folder linked out of the drive root",
+         [](const tlvtest::ProgramFixture& pf) {
+             fs::create_directories(pf.root + "-outside");
+             fs::create_directory_symlink(pf.root + "-outside", pf.root + "/AEAT");
+         },
+         0.0, "{Enter}", "¡ NO SE PUEDE CREAR LA CARPETA \\AEAT\\200 ! FICHERO NO GENERADO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,6 +127,10 @@ TEST(FilingDialog, NothingIsWrittenOrMarkedWhenTheFileIsNotMade) {
         else
             play(pf, {{c.keys, {}}});
         INTDIREC("P ");
+        struct rlimit lim;
+        ::getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = lim.rlim_max;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
         if (c.shown) {
             EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
         }
@@ -121,7 +138,31 @@ TEST(FilingDialog, NothingIsWrittenOrMarkedWhenTheFileIsNotMade) {
         EXPECT_EQ(status_of(kN).substr(0, 2), "- ");
         std::error_code ec;
         EXPECT_FALSE(fs::is_regular_file(file_path(pf), ec) || fs::is_symlink(file_path(pf), ec));
+        EXPECT_FALSE(fs::exists(pf.root + "-outside/200", ec));
+        fs::remove_all(pf.root + "-outside", ec);
     }
+}
+
+// A link planted under the file's name is replaced by the file, never written through; an earlier
+// file is replaced whole.
+TEST(FilingDialog, TheFileReplacesALinkPlantedUnderItsName) {
+    tlvtest::ProgramFixture pf;
+    company("- ", 0.0);
+    fs::create_directories(pf.root + "/AEAT/200");
+    const std::string victim = pf.root + "/victim";
+    std::ofstream(victim) << "keep";
+    ASSERT_EQ(::symlink(victim.c_str(), file_path(pf).c_str()), 0);
+    std::string marking;
+    play(pf, {{"{Enter}", [&] { marking = pf.at(23, 4, 48); }}, {"-", {}}});
+    INTDIREC("P ");
+    EXPECT_EQ(marking, "¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?");
+    std::error_code ec;
+    EXPECT_FALSE(fs::is_symlink(file_path(pf), ec));
+    EXPECT_TRUE(fs::is_regular_file(file_path(pf), ec));
+    std::ifstream in(victim);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "keep");
 }
 
 // Every kind of refusal, played through the dialog from an empty folder: the message on the message
@@ -161,8 +202,11 @@ TEST(FilingDialog, EveryRefusalShowsItsMessageAndLeavesNoFileAndTheStatusAsItWas
         {"an amount beyond the fifteen whole digits of its field", 0.0,
          [](const tlvtest::ProgramFixture&) { prog().D.A_ACTI1[0] = 2e15; },   // the working array, as loaded
          "¡ PÁG. 03 CASILLA 00101: IMPORTE DEMASIADO GRANDE ! FICHERO NO GENERADO"},
-        {"a file that cannot be created", 0.0,
-         [](const tlvtest::ProgramFixture& pf) { fs::create_directories(file_path(pf)); },
+        {"a file whose folder a link takes out of the drive root", 0.0,
+         [](const tlvtest::ProgramFixture& pf) {
+             fs::create_directories(pf.root + "-outside/200");
+             fs::create_directory_symlink(pf.root + "-outside", pf.root + "/AEAT");
+         },
          "¡ NO SE PUEDE CREAR \\AEAT\\200\\20019007.TLV ! FICHERO NO GENERADO"},
     };
     for (const Case& c : cases) {
@@ -179,6 +223,8 @@ TEST(FilingDialog, EveryRefusalShowsItsMessageAndLeavesNoFileAndTheStatusAsItWas
         EXPECT_EQ(shown, c.shown);   // from column 4 of the message line
         EXPECT_EQ(status_of(kN).substr(0, 2), "- ");
         EXPECT_FALSE(fs::is_regular_file(file_path(pf)));
+        std::error_code ec;
+        fs::remove_all(pf.root + "-outside", ec);
     }
 }
 
@@ -225,5 +271,34 @@ TEST(FilingDialog, ARefusalRemovesTheDeclarantsEarlierFileAndSaysSo) {
         EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
         EXPECT_NE(removal.find("¡ SE HA BORRADO EL FICHERO ANTERIOR \\AEAT\\200\\20019007.TLV !"), std::string::npos) << removal;
         EXPECT_FALSE(fs::exists(file_path(pf)));
+    }
+}
+
+// A refusal removes nothing through a folder linked out of the drive root, nor a folder standing
+// under the file's name.
+TEST(FilingDialog, ARefusalRemovesNothingOutsideTheDriveRootNorAFolder) {
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "a folder linked out of the drive root" : "a folder under the file's name");
+        tlvtest::ProgramFixture pf;
+        company("- ", 10.0);   // a payment with neither account nor cash
+        const std::string outside = pf.root + "-outside";
+        if (linked) {
+            fs::create_directories(outside + "/200");
+            std::ofstream(outside + "/200/20019007.TLV") << "not ours";
+            fs::create_directory_symlink(outside, pf.root + "/AEAT");
+        } else {
+            fs::create_directories(file_path(pf));
+        }
+        std::string shown;
+        play(pf, {{"{Enter}", [&] { shown = pf.row(23); }}, {"{Enter}", {}}});   // no second notice
+        INTDIREC("P ");
+        EXPECT_NE(shown.find("FALTA LA CUENTA DE CARGO O EL INGRESO EN EFECTIVO"), std::string::npos) << shown;
+        if (linked) {
+            EXPECT_EQ(read(outside + "/200/20019007.TLV"), "not ours");
+        } else {
+            EXPECT_TRUE(fs::is_directory(file_path(pf)));
+        }
+        std::error_code ec;
+        fs::remove_all(outside, ec);
     }
 }

@@ -693,8 +693,6 @@ Declarant make_declarant(uint64_t seed, int number) {
                 a.cents[1] = -cur.resu[50];
                 if (plus) a.cents[static_cast<size_t>(r.range(3, 20)) - 1] = plus;
                 if (minus) a.cents[static_cast<size_t>(r.range(21, 38)) - 1] = minus;
-            } else if (i == 2) {
-                a.slot(A2_PARTNERS_BASE) = tax_base;
             } else if (i == 6) {
                 a.slot(A6_BASE) = tax_base;
             }

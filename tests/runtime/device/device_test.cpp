@@ -2,7 +2,10 @@
 #include "runtime/device/device.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -173,6 +176,30 @@ TEST_F(DeviceTest, SettingATargetClosesTheFileWithoutAnEndMark) {
     d.devout("+more");
     d.set_printer("  ");
     EXPECT_EQ(read(prog_ / "VISTLVIE.TXT"), "new+more");
+}
+
+// A print file cut short by a full disk is known afterwards, until another file is set.
+TEST_F(DeviceTest, AFailedWriteToTheFileIsKnownUntilTheNextFile) {
+    OutputDevice d;
+    d.set_device(OutDevice::Printer);
+    ASSERT_TRUE(d.set_printer("VISTLVIE.TXT"));
+    d.devout("fits");
+    EXPECT_FALSE(d.file_write_failed());
+    // Files may not grow past 100 bytes, as on a disk that fills up.
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim;
+    ::getrlimit(RLIMIT_FSIZE, &lim);
+    const rlim_t before = lim.rlim_cur;
+    lim.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
+    d.devout(std::string(200, 'x'));
+    lim.rlim_cur = before;
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    EXPECT_TRUE(d.file_write_failed());
+    d.set_printer("");
+    EXPECT_TRUE(d.file_write_failed());   // still known once the file is closed
+    ASSERT_TRUE(d.set_printer("VISTLVIE.TXT"));
+    EXPECT_FALSE(d.file_write_failed());
 }
 
 TEST_F(DeviceTest, PortIsOpenedAtFirstOutputAndUnreachableOutputIsLost) {

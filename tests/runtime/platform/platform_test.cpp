@@ -448,6 +448,23 @@ TEST_F(PlatformTest, ViewerGivenAsAHostPathIsFoundWhateverItsCase) {
     EXPECT_EQ(run_program(upper((root_ / "HostTools" / "Vis-2" / "other").string()) + " VISTLVIE.TXT"), 5);
 }
 
+// Outside the drive root a path counts only by its name: a program called like a known viewer
+// planted elsewhere is never run; the viewer of that name on $PATH is.
+TEST_F(PlatformTest, AViewerPathOutsideTheDriveRootCountsOnlyByItsName) {
+    only_bin_on_path();
+    const fs::path outside = root_.parent_path() / (root_.filename().string() + "-elsewhere");
+    struct RemoveOutside {
+        fs::path p;
+        ~RemoveOutside() { fs::remove_all(p); }
+    } cleanup{outside};
+    write_file(outside / "less", "#!/bin/sh\nexit 9\n", true);
+    write_file(outside / "tool", "#!/bin/sh\nexit 9\n", true);
+    EXPECT_EQ(find_program((outside / "less").string()), "");
+    write_file(bin() / "less", "#!/bin/sh\nexit 0\n", true);
+    EXPECT_EQ(find_program((outside / "less").string()), (bin() / "less").string());
+    EXPECT_EQ(find_program((outside / "tool").string()), "");
+}
+
 TEST_F(PlatformTest, PagerIsPagerVariableThenLessThenMore) {
     only_bin_on_path();
     ::unsetenv("PAGER");

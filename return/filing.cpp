@@ -281,15 +281,31 @@ bool write_file(const std::string& dos_name, const std::string& bytes, std::stri
     return true;
 }
 
+std::string remove_earlier(const std::string& dos_name) {
+    const std::string host = platform::resolve(dos_name);
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::string();
+    // Nothing is removed in a folder that a link leads out of the drive root.
+    if (!platform::safe_write_path(host)) return std::string();
+    if (::unlink(host.c_str()) != 0 && errno != ENOENT)
+        return cp("¡ NO SE HA PODIDO BORRAR EL FICHERO ANTERIOR ") + dos_name + " !";
+    return cp("¡ SE HA BORRADO EL FICHERO ANTERIOR ") + dos_name + " !";
+}
+
 }  // namespace filing
 
-bool F_CREAFICH(const filing::Options& o, std::string& message) {
+bool F_CREAFICH(const filing::Options& o, std::string& message, std::string& removed) {
     Program& p = prog();
-    const model::DeclarantView v(db(), static_cast<int>(p.MNUMERO), p.D);
+    const int n = static_cast<int>(p.MNUMERO);
+    const model::DeclarantView v(db(), n, p.D);
     const filing::Composed file = filing::compose(v, o);
     select_area(model::kEmpre.alias);
+    removed.clear();
     if (!file.ok()) {
         message = file.refusal;
+        // A file of an earlier generation no longer matches the declaration that was refused. (A
+        // file that could not be written leaves the earlier one whole, as write_file says.)
+        if (o.disco == filing::file_name(n)) removed = filing::remove_earlier(o.disco);
         return false;
     }
     return filing::write_file(o.disco, file.bytes, message);
@@ -366,9 +382,10 @@ void INTDIREC(const std::string& variant) {
         o.refer = p.mem("MMEMREFER") == "+";
         o.today = p.MFECHA.empty() ? DATE_TODAY() : p.MFECHA;
         message("PREPARANDO -> " + o.disco);
-        std::string why;
-        written = F_CREAFICH(o, why);
+        std::string why, removed;
+        written = F_CREAFICH(o, why, removed);
         if (!written) notice(why);
+        if (!removed.empty()) notice(removed);
     }
     // Marking the declaration as filed is offered only for a file that was written.
     if (written) {

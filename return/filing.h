@@ -17,7 +17,9 @@
 // agency's design (return/design.h): a declaration the agency would reject (a result type it
 // does not allow, a negative amount in an unsigned field, a blank or a letter where a number is
 // due, a value outside a field's list, a number too large for its field) is refused with a
-// message naming the page and the box or position, and nothing is written or marked.
+// message naming the page and the box or position, and nothing is written or marked. A file an
+// earlier generation left for the declarant is removed then (the user is told), since it no
+// longer matches the declaration.
 #pragma once
 #include <string>
 #include <vector>
@@ -89,10 +91,19 @@ Composed compose(const model::DeclarantView& v, const Options& o);
 // made, lies through a link out of the drive root, or a write fails; an earlier file then stays.
 bool write_file(const std::string& dos_name, const std::string& bytes, std::string& error);
 
+// Removes the file an earlier generation left under the name (a regular file or a link; a folder,
+// or anything in a folder a link leads out of the drive root, is left alone), so that a file that
+// no longer matches the declaration is not left ready to be filed. Empty when there was none; otherwise the notice (code page 850) that it was removed, or
+// that it could not be.
+std::string remove_earlier(const std::string& dos_name);
+
 }  // namespace filing
 
 // Composes, checks and writes the file of the current declarant (prog().MNUMERO) under M_DISCO.
-// True when the file was written; otherwise the message (code page 850) is in `message`.
-bool F_CREAFICH(const filing::Options& o, std::string& message);
+// True when the file was written; otherwise the message (code page 850) is in `message`. When the
+// declaration was refused and M_DISCO is that declarant's own file name, the file an earlier
+// generation left there is removed and `removed` holds the notice that says so (empty when there
+// was none).
+bool F_CREAFICH(const filing::Options& o, std::string& message, std::string& removed);
 
 }  // namespace tlv

@@ -42,6 +42,13 @@ std::string read(const std::string& path) {
     return s.str();
 }
 
+// The characters (screen cells) of a UTF-8 text.
+int characters(const std::string& utf8) {
+    int n = 0;
+    for (unsigned char ch : utf8) n += (ch & 0xC0) != 0x80;
+    return n;
+}
+
 }  // namespace
 
 TEST(FilingDialog, AWrittenFileMayBeMarkedFiledAndTheMarkFollowsTheAnswer) {
@@ -156,4 +163,142 @@ TEST(FilingDialog, TheFileReplacesALinkPlantedUnderItsName) {
     std::string kept;
     std::getline(in, kept);
     EXPECT_EQ(kept, "keep");
+}
+
+// Every kind of refusal, played through the dialog from an empty folder: the message on the message
+// line, no file, no marking question (the keys would run out) and ESTADO as it was.
+TEST(FilingDialog, EveryRefusalShowsItsMessageAndLeavesNoFileAndTheStatusAsItWas) {
+    struct Case {
+        const char* what;
+        double result;
+        std::function<void(const tlvtest::ProgramFixture&)> prepare;   // after the company is made and loaded
+        const char* shown;
+        const char* periodo = "1";
+    };
+    const Case cases[] = {
+        {"a payment with neither account nor cash", 10.0, [](const tlvtest::ProgramFixture&) {},
+         "¡ FALTA LA CUENTA DE CARGO O EL INGRESO EN EFECTIVO ! FICHERO NO GENERADO"},
+        {"an account whose check digits fail", 10.0,
+         [](const tlvtest::ProgramFixture&) { put_texts(kN, "BA", {bank("9021000418450200051332")}); },
+         "¡ LA CUENTA IBAN ES INCORRECTA ! FICHERO NO GENERADO"},
+        {"a complementary return without the earlier receipt", 0.0,
+         [](const tlvtest::ProgramFixture&) {
+             put_texts(kN, "I3", {characteristics("0", {}, {{"FLAG8", "1"}})});
+             load(kN);
+         },
+         "¡ FALTA EL JUSTIFICANTE DE LA DECLARACIÓN ANTERIOR ! FICHERO NO GENERADO"},
+        {"a negative amount in an unsigned box", 0.0,
+         [](const tlvtest::ProgramFixture&) { put_amounts(kN, "A1", {{3, -50.0}}); },
+         "¡ PÁG. 12 CASILLA 00355: NEGATIVO NO ADMITIDO ! FICHERO NO GENERADO"},
+        {"a letter as the kind of period", 0.0, [](const tlvtest::ProgramFixture&) {},
+         "¡ PÁG. 01 POS. 125: DEBE SER NUMÉRICO ! FICHERO NO GENERADO", "A"},
+        {"a letter in the earlier return's receipt", 0.0,
+         [](const tlvtest::ProgramFixture&) {
+             put_texts(kN, "I3", {characteristics("0", {}, {{"FLAG8", "1"}})});
+             put_texts(kN, "BA", {bank("", "12345678901X3")});
+             load(kN);
+         },
+         "¡ PÁG. 01 POS. 325: DEBE SER NUMÉRICO ! FICHERO NO GENERADO"},
+        {"an amount beyond the fifteen whole digits of its field", 0.0,
+         [](const tlvtest::ProgramFixture&) { prog().D.A_ACTI1[0] = 2e15; },   // the working array, as loaded
+         "¡ PÁG. 03 CASILLA 00101: IMPORTE DEMASIADO GRANDE ! FICHERO NO GENERADO"},
+        {"a file whose folder a link takes out of the drive root", 0.0,
+         [](const tlvtest::ProgramFixture& pf) {
+             fs::create_directories(pf.root + "-outside/200");
+             fs::create_directory_symlink(pf.root + "-outside", pf.root + "/AEAT");
+         },
+         "¡ NO SE PUEDE CREAR \\AEAT\\200\\20019007.TLV ! FICHERO NO GENERADO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tlvtest::ProgramFixture pf;
+        add_company(kN, {{"ESTADO", "- "}, {"PERIODO", c.periodo}});
+        put_texts(kN, "I3", {characteristics("0")});
+        put_amounts(kN, "L5", {{tlv::model::L5_STATE_RESULT, c.result}});
+        load(kN);
+        c.prepare(pf);
+        std::string shown;
+        play(pf, {{"{Enter}", [&] { shown = pf.at(23, 4, characters(c.shown)); }}, {"{Enter}", {}}});
+        INTDIREC("P ");
+        EXPECT_EQ(shown, c.shown);   // from column 4 of the message line
+        EXPECT_EQ(status_of(kN).substr(0, 2), "- ");
+        EXPECT_FALSE(fs::is_regular_file(file_path(pf)));
+        std::error_code ec;
+        fs::remove_all(pf.root + "-outside", ec);
+    }
+}
+
+// A refused generation removes the file an earlier one left for the same declarant, which no
+// longer matches the declaration, and says so after the refusal; another declarant's file and the
+// status stay. Leaving the dialog with "-" refuses nothing and keeps the earlier file.
+TEST(FilingDialog, ARefusalRemovesTheDeclarantsEarlierFileAndSaysSo) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;   // the declaration after the first file was written
+        const char* keys;
+        const char* refusal;            // nullptr: nothing refused
+    };
+    const Case cases[] = {
+        {"the payment lost its account", [] { put_amounts(kN, "L5", {{tlv::model::L5_STATE_RESULT, 10.0}}); load(kN); },
+         "{Enter}", "¡ FALTA LA CUENTA DE CARGO O EL INGRESO EN EFECTIVO ! FICHERO NO GENERADO"},
+        {"an amount the design refuses", [] { put_amounts(kN, "A1", {{3, -50.0}}); }, "{Enter}",
+         "¡ PÁG. 12 CASILLA 00355: NEGATIVO NO ADMITIDO ! FICHERO NO GENERADO"},
+        {"the answer minus", [] { put_amounts(kN, "A1", {{3, -50.0}}); }, "-", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tlvtest::ProgramFixture pf;
+        company("- ");
+        play(pf, {{"{Enter}", [] {}}, {"+", {}}});
+        INTDIREC("P ");
+        const std::string first = read(file_path(pf));
+        ASSERT_FALSE(first.empty());
+        const std::string other = pf.root + "/AEAT/200/20019008.TLV";
+        std::ofstream(other) << "declarant 8";
+        c.change();
+        std::string refusal, removal;
+        if (c.refusal)
+            play(pf, {{c.keys, [&] { refusal = pf.row(23); }}, {"{Enter}", [&] { removal = pf.row(23); }}, {"{Enter}", {}}});
+        else
+            play(pf, {{c.keys, {}}});
+        INTDIREC("P ");
+        EXPECT_EQ(status_of(kN).substr(0, 2), "+ ");
+        EXPECT_EQ(read(other), "declarant 8");
+        if (!c.refusal) {
+            EXPECT_EQ(read(file_path(pf)), first);
+            continue;
+        }
+        EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+        EXPECT_NE(removal.find("¡ SE HA BORRADO EL FICHERO ANTERIOR \\AEAT\\200\\20019007.TLV !"), std::string::npos) << removal;
+        EXPECT_FALSE(fs::exists(file_path(pf)));
+    }
+}
+
+// A refusal removes nothing through a folder linked out of the drive root, nor a folder standing
+// under the file's name.
+TEST(FilingDialog, ARefusalRemovesNothingOutsideTheDriveRootNorAFolder) {
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "a folder linked out of the drive root" : "a folder under the file's name");
+        tlvtest::ProgramFixture pf;
+        company("- ", 10.0);   // a payment with neither account nor cash
+        const std::string outside = pf.root + "-outside";
+        if (linked) {
+            fs::create_directories(outside + "/200");
+            std::ofstream(outside + "/200/20019007.TLV") << "not ours";
+            fs::create_directory_symlink(outside, pf.root + "/AEAT");
+        } else {
+            fs::create_directories(file_path(pf));
+        }
+        std::string shown;
+        play(pf, {{"{Enter}", [&] { shown = pf.row(23); }}, {"{Enter}", {}}});   // no second notice
+        INTDIREC("P ");
+        EXPECT_NE(shown.find("FALTA LA CUENTA DE CARGO O EL INGRESO EN EFECTIVO"), std::string::npos) << shown;
+        if (linked) {
+            EXPECT_EQ(read(outside + "/200/20019007.TLV"), "not ours");
+        } else {
+            EXPECT_TRUE(fs::is_directory(file_path(pf)));
+        }
+        std::error_code ec;
+        fs::remove_all(outside, ec);
+    }
 }

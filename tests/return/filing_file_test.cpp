@@ -346,3 +346,62 @@ TEST(FilingFile, TheFieldWriterAndTheTextConversionKeepEveryFieldAtItsWidth) {
         EXPECT_EQ(static_cast<int>(got.size()), c.f.width) << c.what;
     }
 }
+
+// Pages 04 to 08: the rest of the balance sheet and the profit and loss account. Element i of each
+// array holds i euros, so every element and every sum stands at its own position with its own value.
+TEST(FilingFile, TheBalanceSheetAndTheProfitAndLossAccountFillPages04To08AtTheirPositions) {
+    tlvtest::ProgramFixture pf;
+    small_company();
+    auto elements = [](int n) {
+        SlotValues v;
+        for (int i = 1; i <= n; ++i) v.push_back({i, static_cast<double>(i)});
+        return v;
+    };
+    put_amounts(kN, "B ", std::vector<SlotValues>{elements(21), elements(32), {}, {}});
+    put_amounts(kN, "PE", std::vector<SlotValues>{elements(50), {}});
+    const filing::Composed f = compose(kN);
+    ASSERT_TRUE(f.ok()) << cp850_to_utf8(f.refusal);
+    auto e = [](long long euros) { return cents(euros * 100); };
+    auto sum = [](long long a, long long b) { return (a + b) * (b - a + 1) / 2; };   // a + ... + b
+
+    const std::string p04 = expected("04000", {{13, e(12 + 13 + 14 + 15)}, {30, e(12 + 13)}, {47, e(12)}, {64, e(13)},
+                                               {166, e(14)}, {183, e(15)}, {200, e(16 + 17)}, {217, e(16)},
+                                               {319, e(17)}, {336, e(18 + 19)}, {353, e(18)}, {455, e(19)},
+                                               {472, e(20)}, {489, e(21)}, {540, e(sum(1, 21))}});
+    EXPECT_EQ(first_difference(record_of(f.bytes, "04000").bytes, p04), "");
+
+    const std::string p05 = expected(
+        "05000", {{13, e(sum(1, 13))}, {30, e(sum(1, 11))}, {47, e(1 + 2)}, {64, e(1)},  {81, e(2)},  {98, e(3)},
+                  {115, e(4 + 5 + 6)}, {149, e(6)},         {183, e(4)},    {200, e(5)}, {217, e(7)}, {234, e(8)},
+                  {285, e(9)},         {302, e(10)},        {319, e(11)},   {455, e(12)}, {472, e(13)},
+                  {489, e(sum(14, 22))}, {506, e(14)},      {591, e(15 + 16 + 17)},       {625, e(15)}, {642, e(16)},
+                  {693, e(17)},        {710, e(18)},        {727, e(19)},   {744, e(20)}, {761, e(21)}, {778, e(22)}});
+    EXPECT_EQ(first_difference(record_of(f.bytes, "05000").bytes, p05), "");
+
+    const std::string p06 = expected("06000", {{13, e(sum(23, 32))}, {47, e(23)}, {98, e(24 + 25 + 26)}, {132, e(24)},
+                                               {149, e(25)}, {200, e(26)}, {217, e(27)}, {234, e(28 + 29 + 30)},
+                                               {251, e(28 + 29)}, {268, e(28)}, {285, e(29)}, {404, e(30)},
+                                               {421, e(31)}, {438, e(32)}, {455, e(sum(1, 32))}});
+    EXPECT_EQ(first_difference(record_of(f.bytes, "06000").bytes, p06), "");
+
+    const std::string p07 = expected(
+        "07000", {{13, e(1)},           {149, e(2)},          {166, e(3)},          {183, e(sum(4, 9))}, {200, e(4 + 5)},
+                  {217, e(4)},          {234, e(5)},          {251, e(6 + 7)},      {268, e(6)},         {285, e(7)},
+                  {302, e(8)},          {319, e(9)},          {336, e(10 + 11 + 12)}, {353, e(10 + 11)}, {370, e(10)},
+                  {387, e(11)},         {404, e(12)},         {421, e(sum(13, 19))}, {438, e(13)},       {455, e(14)},
+                  {472, e(15)},         {489, e(16)},         {506, e(17)},         {523, e(18)},        {540, e(19)},
+                  {557, e(20)},         {659, e(21)},         {676, e(22)},         {693, e(23)},        {710, e(sum(24, 27))},
+                  {727, e(24 + 25)},    {744, e(24)},         {761, e(25)},         {778, e(26 + 27)},   {795, e(26)},
+                  {812, e(27)},         {863, e(28)},         {880, e(sum(1, 28))}});
+    EXPECT_EQ(first_difference(record_of(f.bytes, "07000").bytes, p07), "");
+
+    const std::string p08 = expected(
+        "08000", {{13, e(sum(29, 33))}, {30, e(29 + 30)},    {47, e(29)},          {64, e(30)},          {81, e(31 + 32)},
+                  {98, e(31)},          {115, e(32)},        {132, e(33)},         {149, e(34 + 35 + 36)}, {166, e(34)},
+                  {183, e(35)},         {200, e(36)},        {217, e(37)},         {268, e(38)},         {285, e(sum(39, 46))},
+                  {302, e(sum(39, 42))}, {319, e(39)},       {336, e(40)},         {353, e(41)},         {370, e(42)},
+                  {387, e(sum(43, 46))}, {404, e(43)},       {421, e(44)},         {438, e(45)},         {455, e(46)},
+                  {472, e(47 + 48 + 49)}, {489, e(47)},      {506, e(48)},         {523, e(49)},         {540, e(sum(29, 49))},
+                  {557, e(sum(1, 49))}, {574, e(50)},        {591, e(sum(1, 50))}, {625, e(sum(1, 50))}});
+    EXPECT_EQ(first_difference(record_of(f.bytes, "08000").bytes, p08), "");
+}

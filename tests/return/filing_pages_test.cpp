@@ -233,3 +233,121 @@ TEST(FilingPages, ALossIsNotDistributedOnPage19AndItsTotalsAreTheSumsOfTheLinesS
                                {1509, c(100)},
                                {1543, c(300)}});
 }
+
+// Pages 10 and 11 read the statement of changes in equity from the third and fourth EC records:
+// row r and column c is slot r + 10 (c - 1) of the third record up to slot 60, the rest from the
+// fourth. A few cells across both records, one negative, each at its position, with the sums of
+// rows 1-3, 5-6, 7-9 and 1-10 and the row totals of page 11.
+TEST(FilingPages, TheStatementOfChangesInEquityFillsPages10And11CellByCell) {
+    tlvtest::ProgramFixture pf;
+    company("0");
+    put_amounts(kN, "EC", std::vector<SlotValues>{{{1, 999}},   // the first two records take no part
+                                                  {{1, 999}},
+                                                  {{1, 100}, {22, 200}, {19, 15}, {14, -60}},   // (1,1) (2,3) (9,2) (4,2)
+                                                  {{5, 50}, {6, 30}, {20, 70}, {21, 25}, {43, 40}}});   // (5,7) (6,7) (10,8) (1,9) (3,11)
+    const filing::Composed f = compose(kN, "E");
+    ASSERT_TRUE(f.ok()) << cp850_to_utf8(f.refusal);
+    // Page 10, columns 1-7, 17 positions each.
+    expect_record(f, "10000", {{13, c(100)},                        // row 1
+                               {132 + 34, c(200)},                  // row 2, column 3
+                               {370, c(100) + c(0) + c(200)},       // rows 1-3
+                               {608 + 17, c(-60)},                  // row 4, column 2
+                               {727 + 102, c(80)},                  // rows 5-6, column 7
+                               {846 + 102, c(50)},                  // row 5
+                               {965 + 102, c(30)},                  // row 6
+                               {1084 + 17, c(15)},                  // rows 7-9, column 2
+                               {1917 + 17, c(15)},                  // row 9
+                               {2393, c(100) + c(-45) + c(200)},    // rows 1-10
+                               {2393 + 102, c(80)}});
+    // Page 11: columns 8 and 9, 34 zeros, 10 and 11, the total (rows 4, 5-6, 5 and 6 without the zeros).
+    expect_record(f, "11000", {{13 + 17, c(25)}, {13 + 102, c(125)},                  // row 1
+                               {132 + 102, c(200)},                                    // row 2
+                               {251 + 85, c(40) + c(40)},                              // row 3
+                               {370 + 17, c(25)}, {370 + 85, c(40) + c(365)},          // rows 1-3
+                               {591 + 68, c(-60)},                                     // row 4
+                               {676 + 68, c(80)}, {761 + 68, c(50)}, {846 + 68, c(30)},  // rows 5-6, 5, 6
+                               {931 + 102, c(15)}, {1696 + 102, c(15)},                // rows 7-9, row 9
+                               {1815, c(70)}, {1815 + 102, c(70)},                     // row 10
+                               {2053, c(70)}, {2053 + 102, c(70)},                     // row 10 again
+                               {2172, c(70) + c(25)}, {2172 + 85, c(40) + c(470)}});   // rows 1-10
+}
+
+// Page 15's two D7 blocks: each line's initial amount and percentage as read, its pending amount
+// split against the block's limit line after line, the block's totals and rate; then the single line.
+TEST(FilingPages, TheD7BlocksOfPage15SplitTheirPendingAmountsAgainstEachBlocksOwnLimit) {
+    tlvtest::ProgramFixture pf;
+    company("0");
+    put_amounts(kN, "D7", {{1, 5000}, {2, 3000}, {23, 25}, {24, 10},     // lines 1-2: initial, percentage
+                           {12, 800}, {13, 600}, {15, 300},              // pending of lines 1, 2 and 4
+                           {39, 1000}, {30, 25},                         // limit and rate of lines 1-7
+                           {40, 2000}, {50, 15}, {45, 700}, {46, 100},   // lines 40-41
+                           {55, 500}, {54, 30},                          // limit and rate of lines 40-43
+                           {44, 50}, {56, 20}});                         // the single line and its limit
+    const filing::Composed f = file();
+    expect_record(f, "15000", {{1271, c(5000) + "2500" + c(800) + c(800) + c(0)},
+                               {1271 + 72, c(3000) + "1000" + c(600) + c(200) + c(400)},
+                               {1271 + 72 * 3, c(0) + "0000" + c(300) + c(0) + c(300)},
+                               {1775, c(8000) + c(1700) + c(1000) + c(700) + "0250000"},
+                               {1850, c(2000) + "1500" + c(700) + c(500) + c(200)},
+                               {1850 + 72, c(0) + "0000" + c(100) + c(0) + c(100)},
+                               {2210, c(2000) + c(800) + c(500) + c(300) + "0300000"},
+                               {2285, c(50) + c(20) + c(30) + c(50) + c(20) + c(30)}});
+}
+
+// Page 16's D8 blocks: lines 1-8 show no remaining amount although their run leaves one; lines
+// 9-12 do; both blocks carry the rate of line 12; lines 13-14 split against their own limit.
+TEST(FilingPages, TheD8BlocksOfPage16ShowTheirSplitsAndLines1To8LeaveTheRemainingColumnAtZero) {
+    tlvtest::ProgramFixture pf;
+    company("0");
+    put_amounts(kN, "D8", {{1, 4000}, {27, 10}, {15, 1500}, {16, 200}, {39, 1000},        // lines 1-2
+                           {9, 900}, {35, 20}, {23, 250}, {12, 100}, {38, 25}, {26, 100}, {40, 300},   // lines 9 and 12
+                           {13, 80}, {41, 0}});                                            // line 13
+    const filing::Composed f = file();
+    expect_record(f, "16000", {{157, c(4000) + "1000" + c(1500) + c(1000) + c(0)},
+                               {157 + 72, c(0) + "0000" + c(200) + c(0) + c(0)},
+                               {733, c(4000) + c(1700) + c(1000) + c(0) + "0250000"},
+                               {808, c(900) + "2000" + c(250) + c(250) + c(0)},
+                               {808 + 72 * 3, c(100) + "2500" + c(100) + c(50) + c(50)},
+                               {1168, c(1000) + c(350) + c(300) + c(50) + "0250000"},
+                               {1243, c(80) + c(0) + c(80)},
+                               {1345, c(80) + c(0) + c(80)}});
+}
+
+// Page 16B's D4 part: lines 1-7 as read with their applied amounts, lines 8-22 sharing the limit
+// of line 32 in order, and the totals of all 22 lines.
+TEST(FilingPages, TheD4LinesOfPage16BAreReadOrSharedTheirLimitAndAddUpOverAllLines) {
+    tlvtest::ProgramFixture pf;
+    company("0");
+    put_amounts(kN, "D4", {{1, 1000}, {25, 400}, {7, 200}, {31, 200},        // lines 1 and 7 and their applied
+                           {8, 500}, {9, 300}, {20, 100}, {22, 50}, {32, 700}});   // lines 8, 9, 20, 22; the limit
+    const filing::Composed f = file();
+    expect_record(f, "16B00", {{557, c(1000) + c(400) + c(600)},
+                               {914, c(200) + c(200) + c(0)},
+                               {1254, c(500) + c(500) + c(0)},
+                               {1254 + 51, c(300) + c(200) + c(100)},
+                               {1917, c(100) + c(0) + c(100)},
+                               {2070, c(50) + c(0) + c(50)},
+                               {2121, c(2150) + c(1300) + c(850)}});
+}
+
+// Joint taxation over three territories: the regional share 1,000.01 split by 10 : 20 : 30 of
+// the regional percentages (75, with 15 for the fourth), each part rounded to the cent (133.33,
+// 266.67, 400.00); the fourth column takes what is left of every line (200.01, not the 200.00 its
+// own percentage would give). Page 14B shows the liquidation slots the table reads.
+TEST(FilingPages, JointTaxationSplitsTheRegionalShareOverThreeTerritoriesAndTheRestTakesTheRounding) {
+    tlvtest::ProgramFixture pf;
+    company("0", {3});
+    put_amounts(kN, "TR", {{1, 100000}, {4, 10000}, {5, 20000}, {6, 30000}, {7, 15000}, {8, 25000},
+                           {9, 1000}, {10, 2000}, {11, 3000}, {12, 1500}, {13, 2500}});
+    put_amounts(kN, "L5", {{19, 0}, {4, 1000.01}, {8, 100}, {9, 20}, {12, 880.01}, {20, 880.01}});
+    put_amounts(kN, "L6", {{12, 50}, {23, 20}});   // line 2 of territory 2, line 3 of territory 3
+    const filing::Composed f = file();
+    expect_record(f, "26000", {{13, c(100000) + c(0) + c(10000) + c(20000) + c(30000) + c(15000) + c(25000)},
+                               {132, "01000" "02000" "03000" "01500" "02500"},
+                               {157, c(133.33) + c(266.67) + c(400) + c(200.01) + c(1000.01)},        // line 1
+                               {157 + 85, c(0) + c(50) + c(0) + c(50) + c(100)},                     // line 2
+                               {157 + 85 * 2, c(0) + c(0) + c(20) + c(0) + c(20)},                   // line 3
+                               {157 + 85 * 4, c(133.33) + c(216.67) + c(380) + c(150.01) + c(880.01)},  // line 5
+                               {1007, c(133.33) + c(216.67) + c(380) + c(150.01) + c(880.01)}});     // line 10
+    expect_record(f, "14B00", {{302, c(1000.01)}, {336, c(100)}, {370, c(20)}, {438, c(880.01)}, {710, c(880.01)}});
+}

@@ -14,6 +14,8 @@
 //   build-dir/bench/filing_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include "summary.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -120,42 +122,6 @@ BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilingFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilingFilesWritten)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    struct Times {
-        double wall = 0, cpu = 0;
-    };
-    std::map<std::string, Times> t;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-            const double m = benchmark::GetTimeUnitMultiplier(r.time_unit);
-            Times& x = t[r.run_name.function_name];
-            x.wall = r.GetAdjustedRealTime() / m;
-            x.cpu = r.GetAdjustedCPUTime() / m;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-std::string human(double s) {
-    char b[32];
-    if (s >= 1)
-        std::snprintf(b, sizeof b, "%.2f s", s);
-    else if (s >= 1e-3)
-        std::snprintf(b, sizeof b, "%.2f ms", s * 1e3);
-    else
-        std::snprintf(b, sizeof b, "%.1f us", s * 1e6);
-    return b;
-}
-
-void line(const Collector& c, const char* what, const char* fig, const char* base) {
-    auto f = c.t.find(fig), b = c.t.find(base);
-    if (f == c.t.end() || b == c.t.end()) return;
-    std::printf("%-44s wall %9s / %9s = %7.3f   cpu %9s / %9s = %7.3f\n", what, human(f->second.wall).c_str(),
-                human(b->second.wall).c_str(), f->second.wall / b->second.wall, human(f->second.cpu).c_str(),
-                human(b->second.cpu).c_str(), f->second.cpu / b->second.cpu);
-}
 
 }  // namespace
 
@@ -177,20 +143,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double gen_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("generated %zu declarants in %s\n", res.numbers.size(), human(gen_s).c_str());
+    std::printf("generated %zu declarants in %s\n", res.numbers.size(), bench::human(gen_s).c_str());
     g_numbers = res.numbers;
     platform::set_program_dir(g_data);   // \AEAT\200 lies under the temporary drive root
     table::Workspace w;
     open_all(w, g_data);
     g_ws = &w;
 
-    Collector c;
+    bench::Collector c;
     benchmark::RunSpecifiedBenchmarks(&c);
 
     std::printf("\nSummary: figure / baseline measured in this run = ratio, by wall time and by CPU time (the CPU\n"
                 "figure is the one to trust on a loaded machine)\n");
-    line(c, "998 filing files composed / rows read", "BM_FilingFiles", "BM_ReadRows");
-    line(c, "998 filing files written / rows read", "BM_FilingFilesWritten", "BM_ReadRows");
+    bench::ratio_line("998 filing files composed / rows read", c.of("BM_FilingFiles"), c.of("BM_ReadRows"));
+    bench::ratio_line("998 filing files written / rows read", c.of("BM_FilingFilesWritten"), c.of("BM_ReadRows"));
     std::printf("files made: %d of %zu; refused by the check before filing:\n", g_written, g_numbers.size());
     for (const auto& [why, count] : g_refusals) std::printf("  %5d  %s\n", count, why.c_str());
     double load[3] = {0, 0, 0};

@@ -13,6 +13,8 @@
 //   build-dir/bench/listing_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include "summary.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,40 +77,6 @@ BENCHMARK(BM_ReadEmpre)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListAllDeclarants)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListUnfinished)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's wall and CPU time per iteration (seconds) for the summary.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    struct Times {
-        double wall = 0, cpu = 0;
-    };
-    std::map<std::string, Times> t;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-            double m = benchmark::GetTimeUnitMultiplier(r.time_unit);
-            Times& x = t[r.run_name.function_name];
-            x.wall = r.GetAdjustedRealTime() / m;
-            x.cpu = r.GetAdjustedCPUTime() / m;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-std::string human(double s) {
-    char b[32];
-    if (s >= 1) std::snprintf(b, sizeof b, "%.2f s", s);
-    else if (s >= 1e-3) std::snprintf(b, sizeof b, "%.2f ms", s * 1e3);
-    else std::snprintf(b, sizeof b, "%.1f us", s * 1e6);
-    return b;
-}
-
-void line(const Collector& c, const char* what, const char* fig, const char* base, const char* target) {
-    auto f = c.t.find(fig), b = c.t.find(base);
-    if (f == c.t.end() || b == c.t.end()) return;
-    std::printf("%-44s wall %9s / %9s = %7.3f   cpu %9s / %9s = %7.3f   %s\n", what, human(f->second.wall).c_str(),
-                human(b->second.wall).c_str(), f->second.wall / b->second.wall, human(f->second.cpu).c_str(),
-                human(b->second.cpu).c_str(), f->second.cpu / b->second.cpu, target);
-}
 
 }  // namespace
 
@@ -130,7 +98,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     double gen_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("generated %zu declarants in %s: EMPRE %ld rows\n", res.numbers.size(), human(gen_s).c_str(),
+    std::printf("generated %zu declarants in %s: EMPRE %ld rows\n", res.numbers.size(), bench::human(gen_s).c_str(),
                 res.rows[1]);
 
     platform::set_program_dir(g_dir);
@@ -143,13 +111,13 @@ int main(int argc, char** argv) {
     p.MFECHA = DATE_TODAY();
     p.MLONG = 66;
 
-    Collector c;
+    bench::Collector c;
     benchmark::RunSpecifiedBenchmarks(&c);
 
     std::printf("\nSummary: figure / baseline measured in this run = ratio, by wall time and by CPU time (the CPU\n"
                 "figure is the one to trust on a loaded machine)\n");
-    line(c, "list all declarants / read EMPRE", "BM_ListAllDeclarants", "BM_ReadEmpre", "target: a small multiple");
-    line(c, "list unfinished / read EMPRE", "BM_ListUnfinished", "BM_ReadEmpre", "target: a small multiple");
+    bench::ratio_line("list all declarants / read EMPRE", c.of("BM_ListAllDeclarants"), c.of("BM_ReadEmpre"), "target: a small multiple");
+    bench::ratio_line("list unfinished / read EMPRE", c.of("BM_ListUnfinished"), c.of("BM_ReadEmpre"), "target: a small multiple");
     double load[3] = {0, 0, 0};
     if (::getloadavg(load, 3) > 0)
         std::printf("load average during the run: %.2f (on %u cores)\n", load[0], std::thread::hardware_concurrency());

@@ -14,6 +14,8 @@
 //   build-dir/bench/model_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include "summary.h"
+
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -296,44 +298,12 @@ BENCHMARK(BM_AppendWithIndex)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendWithoutIndex)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendBareWrite)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's wall and CPU time per iteration (seconds) for the summary; for the
-// benchmarks that run a subprocess, the CPU time is the child's.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    struct Times {
-        double wall = 0, cpu = 0;
-    };
-    std::map<std::string, Times> t;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-            double m = benchmark::GetTimeUnitMultiplier(r.time_unit);
-            Times& x = t[r.run_name.function_name];
-            x.wall = r.GetAdjustedRealTime() / m;
-            x.cpu = r.GetAdjustedCPUTime() / m;
-            auto c = r.counters.find("child_cpu_s");
-            if (c != r.counters.end()) x.cpu = c->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-std::string human(double s) {
-    char b[32];
-    if (s >= 1) std::snprintf(b, sizeof b, "%.2f s", s);
-    else if (s >= 1e-3) std::snprintf(b, sizeof b, "%.2f ms", s * 1e3);
-    else std::snprintf(b, sizeof b, "%.1f us", s * 1e6);
-    return b;
-}
-
-void line(const Collector& c, const char* what, const char* fig, const char* base, const char* target,
+void line(const bench::Collector& c, const char* what, const char* fig, const char* base, const char* target,
           double base_minus_wall = 0, double base_minus_cpu = 0) {
-    auto f = c.t.find(fig), b = c.t.find(base);
-    if (f == c.t.end() || b == c.t.end()) return;
-    double bw = b->second.wall - base_minus_wall, bc = b->second.cpu - base_minus_cpu;
-    std::printf("%-44s wall %9s / %9s = %7.3f   cpu %9s / %9s = %7.3f   %s\n", what, human(f->second.wall).c_str(),
-                human(bw).c_str(), f->second.wall / bw, human(f->second.cpu).c_str(), human(bc).c_str(),
-                f->second.cpu / bc, target);
+    bench::Times b = c.of(base);
+    b.wall -= base_minus_wall;
+    b.cpu -= base_minus_cpu;
+    bench::ratio_line(what, c.of(fig), b, target);
 }
 
 }  // namespace
@@ -357,7 +327,7 @@ int main(int argc, char** argv) {
     }
     double gen_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("generated %zu declarants in %s: EMPRE %ld rows, CARAC %ld, DATOS %ld (%lld bytes)\n",
-                res.numbers.size(), human(gen_s).c_str(), res.rows[1], res.rows[2], res.rows[3],
+                res.numbers.size(), bench::human(gen_s).c_str(), res.rows[1], res.rows[2], res.rows[3],
                 static_cast<long long>(std::filesystem::file_size(in(g_data, model::kDatos.file))));
     // Where each declarant's "B " rows are, for the raw-read baseline.
     {
@@ -373,7 +343,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    Collector c;
+    bench::Collector c;
     benchmark::RunSpecifiedBenchmarks(&c);
 
     std::printf("\nSummary: figure / baseline measured in this run = ratio, by wall time and by CPU time (the CPU\n"

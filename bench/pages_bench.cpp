@@ -7,6 +7,8 @@
 //   build-dir/bench/pages_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include "summary.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -71,29 +73,6 @@ void BM_FwriteSameBytes(benchmark::State& st) {
 BENCHMARK(BM_PrintFileAllPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FwriteSameBytes)->Unit(benchmark::kMicrosecond);
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::pair<double, double>> t;   // wall, cpu seconds per iteration
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-            const double m = benchmark::GetTimeUnitMultiplier(r.time_unit);
-            t[r.run_name.function_name] = {r.GetAdjustedRealTime() / m, r.GetAdjustedCPUTime() / m};
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-std::string human(double s) {
-    char b[32];
-    if (s >= 1)
-        std::snprintf(b, sizeof b, "%.2f s", s);
-    else if (s >= 1e-3)
-        std::snprintf(b, sizeof b, "%.2f ms", s * 1e3);
-    else
-        std::snprintf(b, sizeof b, "%.1f us", s * 1e6);
-    return b;
-}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -154,14 +133,12 @@ int main(int argc, char** argv) {
     std::printf("declarant %d of %zu: %zu pages, print file of %zu bytes\n", best, res.numbers.size(), g_pages.size(),
                 g_bytes.size());
 
-    Collector c;
+    bench::Collector c;
     benchmark::RunSpecifiedBenchmarks(&c);
 
-    auto f = c.t.find("BM_PrintFileAllPages"), b = c.t.find("BM_FwriteSameBytes");
-    if (f != c.t.end() && b != c.t.end())
-        std::printf("\nSummary: print file of all pages / one fwrite of the same bytes: wall %s / %s = %.1f   cpu %s / %s = %.1f\n",
-                    human(f->second.first).c_str(), human(b->second.first).c_str(), f->second.first / b->second.first,
-                    human(f->second.second).c_str(), human(b->second.second).c_str(), f->second.second / b->second.second);
+    std::printf("\nSummary: figure / baseline measured in this run = ratio\n");
+    bench::ratio_line("print file of all pages / one fwrite of the same bytes", c.of("BM_PrintFileAllPages"),
+                      c.of("BM_FwriteSameBytes"));
     double load[3] = {0, 0, 0};
     if (::getloadavg(load, 3) > 0) std::printf("load average during the run: %.2f (on %u cores)\n", load[0], std::thread::hardware_concurrency());
     close_tables();

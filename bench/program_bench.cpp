@@ -13,6 +13,8 @@
 //   build-dir/bench/program_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include "summary.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,9 +44,7 @@ std::string g_root;      // temporary drive root
 std::string g_import;    // program directory for the import (TLVI18 beside it)
 std::string g_start;     // program directory for the start-up
 
-struct Timed {
-    double wall = -1, cpu = -1;
-};
+using Timed = bench::Times;
 
 // Wall and CPU seconds (user + system of the child processes) of a shell command.
 Timed run_timed(const std::string& cmd) {
@@ -116,37 +116,6 @@ void BM_Import(benchmark::State& st) {
 
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, Timed> t;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-            double m = benchmark::GetTimeUnitMultiplier(r.time_unit);
-            Timed& x = t[r.run_name.function_name];
-            x.wall = r.GetAdjustedRealTime() / m;
-            x.cpu = r.GetAdjustedCPUTime() / m;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-std::string human(double s) {
-    char b[32];
-    if (s >= 1) std::snprintf(b, sizeof b, "%.2f s", s);
-    else std::snprintf(b, sizeof b, "%.2f ms", s * 1e3);
-    return b;
-}
-
-void line(const char* what, Timed f, Timed b, const char* target) {
-    if (f.cpu <= 0 || b.cpu <= 0) {
-        std::printf("%-44s (not measured)\n", what);
-        return;
-    }
-    std::printf("%-44s wall %9s / %9s = %7.3f   cpu %9s / %9s = %7.3f   %s\n", what, human(f.wall).c_str(),
-                human(b.wall).c_str(), f.wall / b.wall, human(f.cpu).c_str(), human(b.cpu).c_str(), f.cpu / b.cpu,
-                target);
-}
 
 }  // namespace
 
@@ -167,7 +136,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(fs::file_size(src + "/TLVEMPRE.DBF") + fs::file_size(src + "/TLVCARAC.DBF") +
                                        fs::file_size(src + "/TLVDATOS.DBF")));
 
-    Collector c;
+    bench::Collector c;
     benchmark::RunSpecifiedBenchmarks(&c);
 
     // The outside programs, each run a few times, the best kept.
@@ -188,8 +157,8 @@ int main(int argc, char** argv) {
 
     std::printf("\nSummary: figure / baseline measured in this run = ratio, by wall time and by CPU time (the CPU\n"
                 "figure is the one to trust on a loaded machine)\n");
-    line("previous-year import, 998 / cp of the sources", c.t["BM_Import"], cp, "target <= 3");
-    line("start-up to the main menu, 998 / cat", start, cat, "target <= 1.2");
+    bench::ratio_line("previous-year import, 998 / cp of the sources", c.of("BM_Import"), cp, "target <= 3");
+    bench::ratio_line("start-up to the main menu, 998 / cat", start, cat, "target <= 1.2");
     double load[3] = {0, 0, 0};
     if (::getloadavg(load, 3) > 0)
         std::printf("load average during the run: %.2f (on %u cores)\n", load[0], std::thread::hardware_concurrency());

@@ -14,8 +14,11 @@
 #include "program.h"
 #include "runtime/table/os.h"
 #include "tax/equity.h"
+#include "failing_disk.h"
 
 using namespace tlv;
+using failing_disk::DiskGoneBad;
+using failing_disk::Seam;
 using namespace amounts_test;
 using tax::ec_element;
 using tlvtest::ProgramFixture;
@@ -37,27 +40,6 @@ model::Slots stored(int n = kN) { return tax::ec_join(model::read_amounts(db(), 
 void store(const model::Slots& acambi, int n = kN) {
     ASSERT_TRUE(model::write_amounts(db(), n, "EC", tax::ec_split(acambi)));
 }
-
-// From the n-th write of a table or index on, every write fails with EIO.
-class DiskGoneBad : public table::os::Ops {
-public:
-    explicit DiskGoneBad(int from) : from_(from) {}
-    ssize_t pwrite(int fd, const void* b, size_t n, off_t off) override {
-        if (++writes_ >= from_) {
-            errno = EIO;
-            return -1;
-        }
-        return table::os::Ops::pwrite(fd, b, n, off);
-    }
-
-private:
-    int from_, writes_ = 0;
-};
-
-struct Seam {
-    explicit Seam(table::os::Ops* o) { table::os::set_ops(o); }
-    ~Seam() { table::os::set_ops(nullptr); }
-};
 
 double& el(model::Slots& a, int line, int column, int group, int table) {
     return model::at(a, ec_element(line, column, group, table));

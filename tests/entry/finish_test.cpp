@@ -15,8 +15,10 @@
 #include "model/records.h"
 #include "program.h"
 #include "runtime/table/os.h"
+#include "failing_disk.h"
 
 using namespace tlv;
+using failing_disk::Seam;
 using namespace amounts_test;
 using tlvtest::ProgramFixture;
 
@@ -55,11 +57,6 @@ public:
         return table::os::Ops::fsync(fd);
     }
     int fsyncs = 0;
-};
-
-struct Seam {
-    explicit Seam(table::os::Ops* o) { table::os::set_ops(o); }
-    ~Seam() { table::os::set_ops(nullptr); }
 };
 
 }  // namespace

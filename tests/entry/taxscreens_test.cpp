@@ -14,8 +14,11 @@
 #include "model/slots.h"
 #include "program.h"
 #include "runtime/table/os.h"
+#include "failing_disk.h"
 
 using namespace tlv;
+using failing_disk::DiskGoneBad;
+using failing_disk::Seam;
 using namespace amounts_test;
 using tlvtest::ProgramFixture;
 
@@ -38,27 +41,6 @@ void declarant(const std::string& estado, const std::vector<std::pair<std::strin
 }
 
 model::AmountRow row(const std::string& type) { return model::read_amount_row(db(), kN, type); }
-
-// From the n-th write of a table or index on, every write fails with EIO.
-class DiskGoneBad : public table::os::Ops {
-public:
-    explicit DiskGoneBad(int from) : from_(from) {}
-    ssize_t pwrite(int fd, const void* b, size_t n, off_t off) override {
-        if (++writes_ >= from_) {
-            errno = EIO;
-            return -1;
-        }
-        return table::os::Ops::pwrite(fd, b, n, off);
-    }
-
-private:
-    int from_, writes_ = 0;
-};
-
-struct Seam {
-    explicit Seam(table::os::Ops* o) { table::os::set_ops(o); }
-    ~Seam() { table::os::set_ops(nullptr); }
-};
 
 }  // namespace
 

@@ -330,9 +330,10 @@ bool VISCUR() {
         const TextRow who(carac::I4_OFFICER, rows[i]);
         const std::string office = who.text("OFFICE");
         if (office == " ") continue;
-        const std::string data = TextRow(carac::I4_OFFICE, i + 1 < rows.size() ? rows[i + 1] : std::string()).str();
-        free_line({text_at(1, who.text("NAME")), text_at(37, office_name(office)), text_at(51, data.substr(0, 8)), text_at(60, data.substr(8, 2)),
-                   text_at(64, data.substr(25, 5)), text_at(70, data.substr(30, 5)), text_at(76, data.substr(35, 1))});
+        const TextRow data(carac::I4_OFFICE, i + 1 < rows.size() ? rows[i + 1] : std::string());
+        free_line({text_at(1, who.text("NAME")), text_at(37, office_name(office)), text_at(51, data.text("APPOINTED")),
+                   text_at(60, data.text("TERM")), text_at(64, data.text("VOLUME")), text_at(70, data.text("FOLIO")),
+                   text_at(76, data.text("ENTRY"))});
         if (++shown % 10 == 0) b.pause();
     }
     free_line({});

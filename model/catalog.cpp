@@ -168,6 +168,10 @@ const TextLayout I4_OFFICE{"I4",
                             {"APPOINTED", 1, 8, K::Date},
                             {"TERM", 9, 2},
                             {"NOTARY", 11, 15},
+                            // The registry entry of the appointment: volume, folio, entry mark.
+                            {"VOLUME", 26, 5},
+                            {"FOLIO", 31, 5},
+                            {"ENTRY", 36, 1},
                             {"PROVINCE", 37, 2},
                             {"ADDRESS", 39, 15}}};
 

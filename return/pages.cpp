@@ -140,8 +140,8 @@ bool VISSO1() {
     int shown = 0;
     for (const Officer& o : all) {
         if (o.who.text("SIGNSTAX") != "+" || shown == 3) continue;
-        b.line({text_at(2, o.who.text("NIF")), text_at(13, o.who.text("NAME")), text_at(49, o.office.str().substr(0, 8)),
-                text_at(58, o.office.str().substr(10, 15))});
+        b.line({text_at(2, o.who.text("NIF")), text_at(13, o.who.text("NAME")), text_at(49, o.office.text("APPOINTED")),
+                text_at(58, o.office.text("NOTARY"))});
         ++shown;
     }
     b.captions(3 - shown);
@@ -707,7 +707,7 @@ bool VISSO24() {
         f.push_back(text_at(19, t.text("NAME")));
         f.push_back(text_at(49, t.text("PROVINCE")));
         f.push_back(amount_at(57, share));
-        f.push_back(text_at(71, t.str().substr(51, 8)));
+        f.push_back(text_at(71, t.text("PERCENT")));
         b.line(f);
         ++shown;
     }

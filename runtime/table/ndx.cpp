@@ -474,7 +474,7 @@ std::unique_ptr<Ndx> Ndx::open(const std::string& path, Dbf& dbf, const std::str
             return nullptr;
         }
         uint64_t now = 0;
-        bool loaded = !x->built_ && x->load_all(now);
+        bool loaded = !x->built_ && x->hash_blocks(now);
         x->take_mark();
         bool known = x->built_ || (loaded && x->known_ && now == x->blocks_hash_);
         bool sound = known || x->verify(why);
@@ -1420,6 +1420,24 @@ bool Ndx::entries(std::vector<std::pair<std::string, uint32_t>>& out) {
         if (!next(c)) return false;
     }
     return !damaged_;
+}
+
+bool Ndx::hash_blocks(uint64_t& hash) {
+    hash = 0;
+    off_t size = 0;
+    if (os::ops().fsize(fd_, &size) != 0 || static_cast<long long>(size) < static_cast<long long>(total_) * kBlock)
+        return false;
+    // Read through one small buffer kept for the thread: the blocks are only hashed here, and
+    // fresh memory costs more than the reads.
+    constexpr uint32_t kChunk = 256;   // blocks per read
+    thread_local std::unique_ptr<unsigned char[]> buf(new unsigned char[static_cast<size_t>(kChunk) * kBlock]);
+    for (uint32_t b = 1; b < total_;) {
+        const uint32_t n = std::min(kChunk, total_ - b);
+        if (!os::read_at(fd_, buf.get(), static_cast<size_t>(n) * kBlock, static_cast<off_t>(b) * kBlock)) return false;
+        for (uint32_t i = 0; i < n; ++i) hash ^= block_hash(b + i, buf.get() + static_cast<size_t>(i) * kBlock);
+        b += n;
+    }
+    return true;
 }
 
 bool Ndx::load_all(uint64_t& hash) {

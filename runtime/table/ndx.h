@@ -169,6 +169,8 @@ private:
     // Reads every block into the cache (one read) and gives the hash of the blocks as the file
     // holds them; false when the file does not hold them all.
     bool load_all(uint64_t& blocks_hash);
+    // The same hash from a pass that leaves the cache as it is; false as load_all.
+    bool hash_blocks(uint64_t& blocks_hash);
     uint64_t mark() const;
     void take_mark();
     bool read_header(bool& usable, std::string& why, bool count_always);

@@ -308,7 +308,9 @@ TEST(Listings, OnThePrinterEveryPageHasItsHeaderAndPageLengthLessEighteenLines) 
             for (int n : numbers) EXPECT_EQ(n, next++);
             const bool last = i + 1 == c.lines_per_page.size();
             EXPECT_EQ(rows.size(), 7 + numbers.size() + (last ? 1 : 0));
-            if (last) EXPECT_EQ(rows.back(), totals(c.declarants, 0, 0, 0));
+            if (last) {
+                EXPECT_EQ(rows.back(), totals(c.declarants, 0, 0, 0));
+            }
         }
     }
 }

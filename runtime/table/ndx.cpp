@@ -75,6 +75,7 @@
 #include "runtime/table/os.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -108,18 +109,29 @@ void wr64(unsigned char* p, uint64_t v) {
 }
 unsigned rd16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 
-// The hash of block b's bytes for the verified mark.
+// The hash of block b's bytes for the verified mark: four independent lanes over the block's
+// words (so that the multiplications overlap), folded together with the block number.
 uint64_t block_hash(uint32_t b, const unsigned char* data) {
-    uint64_t h = 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(b) + 1);
-    for (int i = 0; i < 512; i += 8) {
+    constexpr uint64_t kMul = 0xFF51AFD7ED558CCDull;
+    uint64_t h0 = 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(b) + 1), h1 = 0xC2B2AE3D27D4EB4Full,
+             h2 = 0x165667B19E3779F9ull, h3 = 0x27D4EB2F165667C5ull;
+    auto round = [](uint64_t h, const unsigned char* p) {
         uint64_t w;
-        std::memcpy(&w, data + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * kMul;
+        return h ^ (h >> 32);
+    };
+    for (int i = 0; i < 512; i += 32) {
+        h0 = round(h0, data + i);
+        h1 = round(h1, data + i + 8);
+        h2 = round(h2, data + i + 16);
+        h3 = round(h3, data + i + 24);
     }
-    h ^= h >> 29;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 32);
+    uint64_t r = ((h0 ^ h1) * 0xC4CEB9FE1A85EC53ull + 1) ^ h2;
+    r = (r * 0xC4CEB9FE1A85EC53ull + 2) ^ h3;
+    r ^= r >> 29;
+    r *= 0xC4CEB9FE1A85EC53ull;
+    return r ^ (r >> 32);
 }
 
 uint64_t header_hash(uint32_t root, uint32_t total, uint32_t free_head, uint32_t entries) {
@@ -796,8 +808,9 @@ uint64_t pack_key(const unsigned char* k, int klen, bool numeric) {
         std::memcpy(&v, &d, 8);
         return (v & 0x8000000000000000ull) ? ~v : (v | 0x8000000000000000ull);
     }
-    for (int j = 0; j < 8; ++j) v = (v << 8) | (j < klen ? k[j] : 0);
-    return v;
+    std::memcpy(&v, k, 8);   // key buffers hold at least eight bytes
+    v = __builtin_bswap64(v);
+    return klen >= 8 ? v : v & (~0ull << (8 * (8 - klen)));
 }
 
 void unpack_key(uint64_t v, int klen, bool numeric, unsigned char* out) {
@@ -806,7 +819,36 @@ void unpack_key(uint64_t v, int klen, bool numeric, unsigned char* out) {
         std::memcpy(out, &v, 8);
         return;
     }
-    for (int j = 0; j < klen && j < 8; ++j) out[j] = static_cast<unsigned char>(v >> (56 - 8 * j));
+    v = __builtin_bswap64(v);
+    std::memcpy(out, &v, static_cast<size_t>(std::min(klen, 8)));
+}
+
+// A stable radix sort of items by the bytes first_byte..7 of word(item), least significant first,
+// the counts of every byte taken in one pass. Items already in order are left as they are (rows
+// are mostly appended in key order); a byte that is the same in every item costs no pass.
+template <class T, class Word>
+void radix_sort(std::vector<T>& items, std::vector<T>& tmp, int first_byte, Word word) {
+    bool in_order = true;
+    for (size_t i = 1; in_order && i < items.size(); ++i) in_order = word(items[i - 1]) <= word(items[i]);
+    if (in_order) return;
+    tmp.resize(items.size());
+    std::vector<std::array<size_t, 257>> counts(8);
+    for (auto& c : counts) c.fill(0);
+    for (const T& it : items) {
+        const uint64_t v = word(it);
+        for (int byte = first_byte; byte < 8; ++byte) ++counts[byte][((v >> (8 * byte)) & 0xFF) + 1];
+    }
+    for (int byte = first_byte; byte < 8; ++byte) {
+        std::array<size_t, 257>& count = counts[byte];
+        const int shift = 8 * byte;
+        bool one_bucket = false;
+        for (int b = 1; b <= 256; ++b)
+            if (count[b] == items.size()) one_bucket = true;
+        if (one_bucket) continue;
+        for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
+        for (const T& it : items) tmp[count[(word(it) >> shift) & 0xFF]++] = it;
+        items.swap(tmp);
+    }
 }
 
 // Working memory of rebuilds, kept between them: fresh pages cost more than the work.
@@ -814,6 +856,7 @@ struct RebuildScratch {
     std::vector<char> rows;
     std::vector<char> keys;   // whole keys, only for keys longer than 8 bytes
     std::vector<Sortee> items, tmp;
+    std::vector<uint64_t> words, tmp_words;   // key and record number in one word
     std::vector<unsigned char> blocks;
 };
 thread_local RebuildScratch t_scratch;
@@ -838,14 +881,21 @@ bool Ndx::rebuild() {
     const bool numeric = expr_.numeric;
     const bool tail = !numeric && klen > 8;
     const int reclen = dbf_->record_length();
-    w.items.resize(static_cast<size_t>(n));
+    // Keys of up to seven bytes share one 64-bit word with the record number below them (when the
+    // number fits): half the bytes to move, and the word alone orders (key, record number).
+    const int row_bits = 8 * (8 - klen);
+    const bool packed = !numeric && klen <= 7 && static_cast<uint64_t>(n) < (1ull << row_bits);
+    const uint64_t row_mask = packed ? (1ull << row_bits) - 1 : 0;
+    if (packed) w.words.resize(static_cast<size_t>(n));
+    else w.items.resize(static_cast<size_t>(n));
     if (tail) w.keys.resize(static_cast<size_t>(n) * klen);
     {
         unsigned char key[Ndx::kMaxKey];
         auto take = [&](long row, const char* bytes) {
             unsigned char* kb = tail ? reinterpret_cast<unsigned char*>(w.keys.data()) + static_cast<size_t>(row) * klen : key;
             expr_.eval(*dbf_, bytes, reinterpret_cast<char*>(kb));
-            w.items[static_cast<size_t>(row)] = {pack_key(kb, klen, numeric), static_cast<uint32_t>(row)};
+            if (packed) w.words[static_cast<size_t>(row)] = pack_key(kb, klen, false) | static_cast<uint64_t>(row);
+            else w.items[static_cast<size_t>(row)] = {pack_key(kb, klen, numeric), static_cast<uint32_t>(row)};
         };
         // The rows are read in chunks that stay in the processor's cache while their keys are
         // taken. (A mapping of the file was measured slower: on the virtual machines we run on,
@@ -861,24 +911,11 @@ bool Ndx::rebuild() {
             for (long i = 0; i < k; ++i) take(first - 1 + i, w.rows.data() + static_cast<size_t>(i) * reclen);
         }
     }
-    // Sort by (key, record number).
-    if (!tail) {
-        // A stable radix sort of the packed keys, least significant byte first; rows enter in
-        // record order, so equal keys stay in record order.
-        w.tmp.resize(w.items.size());
-        for (int byte = 0; byte < 8; ++byte) {
-            size_t count[257] = {0};
-            const int shift = 8 * byte;
-            for (const Sortee& it : w.items) ++count[((it.prefix >> shift) & 0xFF) + 1];
-            bool one_bucket = false;
-            for (int b = 1; b <= 256; ++b)
-                if (count[b] == w.items.size()) one_bucket = true;
-            if (one_bucket) continue;
-            for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
-            for (const Sortee& it : w.items) w.tmp[count[(it.prefix >> shift) & 0xFF]++] = it;
-            w.items.swap(w.tmp);
-        }
-    } else {
+    // Sort by (key, record number). Rows enter in record order, so a radix sort (stable) over the
+    // key's bytes alone keeps equal keys in record order.
+    if (packed) radix_sort(w.words, w.tmp_words, 8 - klen, [](uint64_t v) { return v; });
+    else if (!tail) radix_sort(w.items, w.tmp, 0, [](const Sortee& it) { return it.prefix; });
+    else {
         const char* kp = w.keys.data();
         std::sort(w.items.begin(), w.items.end(), [&](const Sortee& a, const Sortee& b) {
             if (a.prefix != b.prefix) return a.prefix < b.prefix;
@@ -888,9 +925,13 @@ bool Ndx::rebuild() {
             return a.row < b.row;
         });
     }
-    // The key bytes of the i-th entry in order.
+    // The record number (from 0) and the key bytes of the i-th entry in order.
+    auto row_of = [&](size_t i) {
+        return packed ? static_cast<uint32_t>(w.words[i] & row_mask) : w.items[i].row;
+    };
     auto key_of = [&](size_t i, unsigned char* out) {
-        if (tail) std::memcpy(out, w.keys.data() + static_cast<size_t>(w.items[i].row) * klen, klen);
+        if (packed) unpack_key(w.words[i] & ~row_mask, klen, false, out);
+        else if (tail) std::memcpy(out, w.keys.data() + static_cast<size_t>(w.items[i].row) * klen, klen);
         else unpack_key(w.items[i].prefix, klen, numeric, out);
     };
 
@@ -916,7 +957,7 @@ bool Ndx::rebuild() {
         wr32(d, static_cast<uint32_t>(m));
         for (size_t j = 0; j < m; ++j) {
             unsigned char* e = d + 4 + j * esize_;
-            wr32(e + 4, w.items[i + j].row + 1);
+            wr32(e + 4, row_of(i + j) + 1);
             key_of(i + j, e + 8);
         }
         level.push_back({b, i + m - 1});
@@ -962,7 +1003,7 @@ bool Ndx::rebuild() {
     blocks_hash_ = 0;
     for (uint32_t b = 1; b < next_block; ++b) blocks_hash_ ^= block_hash(b, at(b));
     // Scratch memory beyond what an ordinary table needs is given back.
-    if (w.items.capacity() > (1u << 20)) w = RebuildScratch{};
+    if (w.items.capacity() > (1u << 20) || w.words.capacity() > (1u << 21)) w = RebuildScratch{};
     return true;   // blocks are read again when used
 }
 

@@ -179,6 +179,51 @@ INSTANTIATE_TEST_SUITE_P(
                       TreeCase{"Numeric", {{"N", 'N', 4, 0}}, "N", 2000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A rebuild orders (key, record number) for every shape of key the sort treats apart: keys that
+// share a word with the record number, keys of eight bytes, longer keys and numbers; rows in
+// order, in reverse and shuffled, with many equal keys.
+TEST(Rebuild, OrdersEveryShapeOfKey) {
+    struct Case {
+        const char* name;
+        FieldDef field;
+        const char* expr;
+    } cases[] = {
+        {"five bytes", {"K", 'C', 5, 0}, "K"},
+        {"seven bytes", {"K", 'C', 7, 0}, "K"},
+        {"eight bytes", {"K", 'C', 8, 0}, "K"},
+        {"twelve bytes", {"K", 'C', 12, 0}, "K"},
+        {"number", {"K", 'N', 9, 2}, "K"},
+    };
+    const char* orders[] = {"ascending", "descending", "shuffled"};
+    for (const Case& c : cases)
+        for (const char* order : orders) {
+            TempDir dir;
+            Workspace ws;
+            const std::string dbf = dir.path("R.DBF"), ndx = dir.path("R.NDX");
+            make_table(ws, 1, dbf, {c.field, {"PAD", 'C', 3, 0}}, "R");
+            Area& a = ws.cur();
+            std::vector<int> values;
+            for (int i = 0; i < 700; ++i) values.push_back(i / 3);   // each value three times
+            if (order[0] == 'd') std::reverse(values.begin(), values.end());
+            if (order[0] == 's') std::shuffle(values.begin(), values.end(), std::mt19937(7));
+            for (int v : values) {
+                ASSERT_TRUE(ws.ADDREC(0));
+                if (c.field.type == 'N') {
+                    ASSERT_TRUE(a.put_num(1, (v - 350) * 1.25));
+                } else {
+                    // Values differ in their first and in their last byte.
+                    std::string k(static_cast<size_t>(c.field.width), ' ');
+                    k[0] = static_cast<char>('A' + v % 26);
+                    k.back() = static_cast<char>('0' + v / 26);
+                    ASSERT_TRUE(a.put_text(1, k));
+                }
+                a.unlock();
+            }
+            ASSERT_TRUE(a.index_create(ndx, c.expr)) << ws.message();
+            EXPECT_EQ(index_entries(a), model_entries(dbf, c.expr)) << c.name << ", " << order;
+        }
+}
+
 // An index that cannot be trusted is rebuilt, never used.
 class UntrustedIndex : public ::testing::Test {
 protected:

@@ -9,6 +9,9 @@
 #include <sys/mman.h>
 #include <system_error>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "app/settings.h"
 #include "model/layouts.h"
@@ -204,6 +207,63 @@ DirCheck check_directory(const std::string& dir) {
 
 // ---- the import ----
 
+// ---- amounts copied as text ----
+
+// canonical_start() for two decimals, from the right: the field as a whole (blanks included) is
+// then the text right-aligned.
+bool canonical_two_decimals(const char* p, int width) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (width < 4 || p[width - 3] != '.' || !digit(p[width - 2]) || !digit(p[width - 1]) || !digit(p[width - 4]))
+        return false;
+    bool nonzero = p[width - 2] != '0' || p[width - 1] != '0';
+    int i = width - 4;
+    while (i >= 0 && digit(p[i])) nonzero |= p[i--] != '0';
+    if (p[i + 1] == '0' && i + 1 != width - 4) return false;   // a leading zero
+    if (i >= 0 && p[i] == '-') {
+        if (!nonzero) return false;   // "-0.00"
+        --i;
+    }
+    for (; i >= 0; --i)
+        if (p[i] != ' ') return false;
+    return true;
+}
+
+#ifdef __SSE2__
+// canonical_two_decimals() for fields of 4 to 16 bytes, the field loaded 16 bytes at a time (p must
+// have 16 readable bytes): a bit per byte for blanks, digits and zeros.
+static inline bool canonical_two_decimals_16(const char* p, int width) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned field = (1u << width) - 1;
+    const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))) & field;
+    const unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(
+                               _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1))))) &
+                           field;
+    const unsigned zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('0')))) & field;
+    const int point = width - 3;
+    const unsigned decimals = 3u << (width - 2);
+    if (p[point] != '.' || (digit & decimals) != decimals) return false;
+    int i = __builtin_ctz(~blank & field);   // the first byte that is not blank (the point at the latest)
+    const bool neg = p[i] == '-';
+    if (neg) ++i;
+    if (i >= point) return false;   // no digit before the point
+    const unsigned integer = ((1u << point) - 1) & ~((1u << i) - 1);
+    if ((digit & integer) != integer) return false;
+    if (p[i] == '0' && i + 1 != point) return false;   // a leading zero
+    return !neg || (digit & ~zero & (integer | decimals)) != 0;   // never "-0.00"
+}
+#endif
+
+// canonical_two_decimals() on a field of a source row (rows are followed by Bytes::kSlack bytes);
+// inline in the copying loop.
+static inline bool amount_is_canonical(const char* p, int width) {
+#ifdef __SSE2__
+    if (width >= 4 && width <= 16) return canonical_two_decimals_16(p, width);
+#endif
+    return canonical_two_decimals(p, width);
+}
+
+bool canonical_amount(const char* p, int width) { return amount_is_canonical(p, width); }
+
 namespace {
 
 constexpr const char* kWorkFolder = "TLVIMPOR.TMP";   // the new files are built here
@@ -221,7 +281,8 @@ bool unchanged(std::string& why, const std::string& text) {
 class Bytes {
 public:
     Bytes() = default;
-    explicit Bytes(size_t n) : n_(n) {
+    explicit Bytes(size_t n) : n_(n + kSlack) {
+        n = n_;
         if (n >= (4u << 20)) {
             void* p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p != MAP_FAILED) {
@@ -231,7 +292,8 @@ public:
                 return;
             }
         }
-        p_ = new char[n ? n : 1];
+        p_ = new char[n];
+        std::memset(p_ + n - kSlack, 0, kSlack);
     }
     Bytes(Bytes&& o) noexcept : p_(o.p_), n_(o.n_), mapped_(o.mapped_) { o.p_ = nullptr; }
     Bytes& operator=(Bytes&& o) noexcept {
@@ -246,6 +308,8 @@ public:
         else delete[] p_;
     }
     char* get() const { return p_; }
+    // Bytes readable after the last one asked for (so a field can be loaded 16 bytes at a time).
+    static constexpr size_t kSlack = 16;
 
 private:
     char* p_ = nullptr;
@@ -262,14 +326,35 @@ struct Source {
     std::string text(long i, int f) const { return std::string(dbf->text(row(i), f)); }
 };
 
-bool read_source(const std::string& dir, const char* file, Source& s, std::string& why) {
+// Opens a source table; with `rows`, reads every row too.
+bool read_source(const std::string& dir, const char* file, Source& s, std::string& why, bool rows = true) {
     table::Err e;
     std::string m;
     s.dbf = table::Dbf::open(source_path(dir, file), false, e, m);
     if (!s.dbf) return unchanged(why, m);
+    if (!rows) return true;
     s.rows = Bytes(static_cast<size_t>(s.dbf->count()) * s.dbf->record_length());
     if (s.dbf->count() > 0 && !s.dbf->read_rows(1, s.dbf->count(), s.rows.get()))
         return unchanged(why, std::string(file) + ": " + std::strerror(errno));
+    return true;
+}
+
+// Every row of a source table that was only opened, in order, a chunk at a time through one
+// buffer: f(i, row) for row i (from 0), false to stop. (Fresh memory costs far more than reading
+// the bytes again: on virtual machines every page first touched is a fault.) The rows are followed
+// by Bytes::kSlack readable bytes.
+template <class F> bool for_each_row(const Source& s, std::string& why, F&& f) {
+    const long rl = s.dbf->record_length();
+    const long chunk = std::max<long>(1, (256l << 10) / rl);
+    thread_local std::vector<char> buf;
+    buf.assign(static_cast<size_t>(chunk * rl) + Bytes::kSlack, 0);
+    for (long first = 0; first < s.dbf->count(); first += chunk) {
+        const long k = std::min(chunk, s.dbf->count() - first);
+        if (!s.dbf->read_rows(first + 1, k, buf.data()))
+            return unchanged(why, s.dbf->path() + ": " + std::strerror(errno));
+        for (long i = 0; i < k; ++i)
+            if (!f(first + i, static_cast<const char*>(buf.data() + static_cast<size_t>(i * rl)))) return false;
+    }
     return true;
 }
 
@@ -296,6 +381,14 @@ struct Target {
         if (n == cap) reserve(cap < 64 ? 64 : cap + cap / 2);
         if (blank) dbf->blank_row(row(n));
         return n++;
+    }
+    // `count` new rows at once, as add() makes them; gives the first.
+    long add_rows(long count, bool blank) {
+        reserve(n + count);
+        if (blank)
+            for (long r = n; r < n + count; ++r) dbf->blank_row(row(r));
+        n += count;
+        return n - count;
     }
 };
 
@@ -363,25 +456,6 @@ int canonical_start(const char* p, int width, int decimals) {
         }
     }
     return i == width && (!neg || nonzero) ? start : -1;
-}
-
-// canonical_start() for two decimals, from the right: the field as a whole (blanks included) is
-// then the text right-aligned.
-inline bool canonical_two_decimals(const char* p, int width) {
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (width < 4 || p[width - 3] != '.' || !digit(p[width - 2]) || !digit(p[width - 1]) || !digit(p[width - 4]))
-        return false;
-    bool nonzero = p[width - 2] != '0' || p[width - 1] != '0';
-    int i = width - 4;
-    while (i >= 0 && digit(p[i])) nonzero |= p[i--] != '0';
-    if (p[i + 1] == '0' && i + 1 != width - 4) return false;   // a leading zero
-    if (i >= 0 && p[i] == '-') {
-        if (!nonzero) return false;   // "-0.00"
-        --i;
-    }
-    for (; i >= 0; --i)
-        if (p[i] != ' ') return false;
-    return true;
 }
 
 // A number copied from a source field into a target field: its text as it stands when it is
@@ -520,16 +594,25 @@ bool build_datos(const Source& src, Target& t, std::string& why) {
     const int semp = 0, sap = 1, temp = 0, tap = 1;
     const int last = std::min(static_cast<int>(sd.fields().size()), model::kAmountSlots + 2);   // positions copied
     // Rows of the converted types in four passes ("B ", "EC", "M1"-"M6", "PE"), each in file
-    // order: the rows sorted into the passes in one scan, then copied pass after pass. Amounts go
-    // by position (value i is field i + 2).
-    std::vector<long> pass[4];
-    for (long i = 0; i < sd.count(); ++i) {
-        if (!src.live(i)) continue;
-        const std::string_view a = sd.text(src.row(i), sap);
-        int k = is_type(a, "B ") ? 0 : is_type(a, "EC") ? 1 : is_type(a, "PE") ? 3
-              : (a.size() == 2 && a[0] == 'M' && a[1] >= '1' && a[1] <= '6') ? 2 : -1;
-        if (k >= 0) pass[k].push_back(i);
-    }
+    // order: the source read twice front to back, once to count the rows of each pass, then to
+    // copy each row to its place in its pass. Amounts go by position (value i is field i + 2).
+    auto pass_for = [&](const char* s) {
+        if (s[0] == '*') return -1;
+        const std::string_view a = sd.text(s, sap);
+        return is_type(a, "B ") ? 0 : is_type(a, "EC") ? 1 : is_type(a, "PE") ? 3
+             : (a.size() == 2 && a[0] == 'M' && a[1] >= '1' && a[1] <= '6') ? 2 : -1;
+    };
+    std::vector<signed char> pass_of(static_cast<size_t>(sd.count()), -1);
+    long in_pass[4] = {0, 0, 0, 0};
+    const bool classified = for_each_row(src, why, [&](long i, const char* s) {
+        const int k = pass_for(s);
+        if (k >= 0) {
+            pass_of[static_cast<size_t>(i)] = static_cast<signed char>(k);
+            ++in_pass[k];
+        }
+        return true;
+    });
+    if (!classified) return false;
     // Per amount field: copied as text when both fields hold two decimals and the target is not
     // narrower (the usual case), otherwise read, rounded and written.
     std::vector<char> as_text(static_cast<size_t>(last), 0);
@@ -537,29 +620,34 @@ bool build_datos(const Source& src, Target& t, std::string& why) {
         as_text[k] = sd.fields()[k].decimals == 2 && td.fields()[k].decimals == 2 && td.fields()[k].width >= sd.fields()[k].width;
     // A row whose every field is written here needs no blanks first.
     const bool whole = last == static_cast<int>(td.fields().size()) && sd.fields()[semp].width == td.fields()[temp].width;
-    for (const std::vector<long>& rows : pass)
-        for (long i : rows) {
-            const char* s = src.row(i);
-            long r = t.add(!whole);
-            char* d = t.row(r);
-            d[0] = ' ';
-            if (!copy_number(sd.fields()[semp], s, td.fields()[temp], d, false))
-                return unchanged(why, "TLVDATOS.DBF: the declarant of row " + std::to_string(i + 1) + " does not fit");
-            td.put_text(d, tap, sd.text(s, sap));
-            for (int k = 2; k < last; ++k) {
-                const table::Field& a = sd.fields()[k];
-                const table::Field& b = td.fields()[k];
-                if (as_text[k] && canonical_two_decimals(s + a.offset, a.width)) {
-                    char* c = d + b.offset;
-                    const int pad = b.width - a.width;
-                    for (int x = 0; x < pad; ++x) c[x] = ' ';
-                    std::memcpy(c + pad, s + a.offset, static_cast<size_t>(a.width));
-                } else if (!copy_number(a, s, b, d, true)) {
-                    return unchanged(why, "TLVDATOS.DBF: amount " + std::to_string(k - 1) + " of row " +
-                                              std::to_string(i + 1) + " does not fit this year's field");
-                }
+    long next[4];
+    next[0] = t.add_rows(in_pass[0] + in_pass[1] + in_pass[2] + in_pass[3], !whole);
+    for (int k = 1; k < 4; ++k) next[k] = next[k - 1] + in_pass[k - 1];
+    const bool copied_all = for_each_row(src, why, [&](long i, const char* s) {
+        const int pk = pass_of[static_cast<size_t>(i)];
+        if (pass_for(s) != pk) return unchanged(why, "TLVDATOS.DBF: changed while it was read");
+        if (pk < 0) return true;
+        char* d = t.row(next[pk]++);
+        d[0] = ' ';
+        if (!copy_number(sd.fields()[semp], s, td.fields()[temp], d, false))
+            return unchanged(why, "TLVDATOS.DBF: the declarant of row " + std::to_string(i + 1) + " does not fit");
+        td.put_text(d, tap, sd.text(s, sap));
+        for (int k = 2; k < last; ++k) {
+            const table::Field& a = sd.fields()[k];
+            const table::Field& b = td.fields()[k];
+            if (as_text[k] && amount_is_canonical(s + a.offset, a.width)) {
+                char* c = d + b.offset;
+                const int pad = b.width - a.width;
+                for (int x = 0; x < pad; ++x) c[x] = ' ';
+                std::memcpy(c + pad, s + a.offset, static_cast<size_t>(a.width));
+            } else if (!copy_number(a, s, b, d, true)) {
+                return unchanged(why, "TLVDATOS.DBF: amount " + std::to_string(k - 1) + " of row " +
+                                          std::to_string(i + 1) + " does not fit this year's field");
             }
         }
+        return true;
+    });
+    if (!copied_all) return false;
     // The conversion of each declarant's rows of each type, the rows taken in the index's order
     // (by declarant, then record order); missing rows are zeros and are added at the end.
     const int slots = std::min(model::kAmountSlots, static_cast<int>(td.fields().size()) - 2);
@@ -727,7 +815,7 @@ ImportResult import_previous_year(table::Workspace& w, const std::string& dir, M
     }
     Source s_empre, s_carac, s_datos;
     if (!read_source(dir, "TLVEMPRE.DBF", s_empre, why) || !read_source(dir, "TLVCARAC.DBF", s_carac, why) ||
-        !read_source(dir, "TLVDATOS.DBF", s_datos, why))
+        !read_source(dir, "TLVDATOS.DBF", s_datos, why, false))
         return give_up();
     Target empre, carac, datos, libros;
     if (!make_target(work, model::kEmpre.file, layout[model::kEmpre.area - 1], empre, why) ||

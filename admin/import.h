@@ -39,6 +39,13 @@ std::string convert_first_i3(const std::string& old);
 // The second "I3" row keeps its characters 31-60; further rows become blank.
 std::string convert_second_i3(const std::string& old);
 
+// Whether a stored amount of two decimals is the text this store would write for it (right-aligned
+// after blanks, an optional "-" but never for zero, no leading zero, the point and two decimals):
+// then it is copied as it stands. canonical_amount() gives the same answer faster; it reads 16
+// bytes from p whatever the width.
+bool canonical_two_decimals(const char* p, int width);
+bool canonical_amount(const char* p, int width);
+
 // The rows of one DATOS record type of one declarant: how many the type has, and the conversion
 // in place (values moved are read before any is overwritten). `rows` must hold rows_of(type) rows
 // of model::kAmountSlots slots (missing rows as zeros). Types without a conversion are not copied.

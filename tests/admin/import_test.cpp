@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,6 +226,47 @@ TEST_F(Import, ImportedDeclarantsCanBeChosenAndIndexesMatch) {
         long seen = 0;
         for (a.go_top(); !a.eof(); a.skip(1)) ++seen;
         EXPECT_EQ(seen, a.reccount()) << def.file;
+    }
+}
+
+// Amounts are copied as text only when the text is what the store would write; the fast test and
+// the plain one agree on every text, the bytes after the field whatever they are.
+TEST(AmountText, CopiedAsTextOnlyWhenCanonical) {
+    struct Case {
+        const char* text;
+        bool canonical;
+    } cases[] = {
+        {"         0.00", true},  {"      1234.56", true},  {"     -1234.56", true},  {"-999999999.99", true},
+        {"         0.05", true},  {"        -0.05", true},  {"        -0.00", false}, {"        00.50", false},
+        {"          .50", false}, {"         1.5 ", false}, {"        1.500", false}, {"     12 34.00", false},
+        {"     --12.00", false},  {"      -  1.00", false}, {"             ", false}, {"   1234.56   ", false},
+        {"    1,234.56", false},  {"      +123.00", false}, {"      12a.00", false},  {"1234567890.00", true},
+        {"    **********", false},
+    };
+    for (const Case& c : cases) {
+        const int width = static_cast<int>(std::strlen(c.text));
+        for (char after : {' ', '0', '.', '\0'}) {
+            std::string buf(c.text);
+            buf.append(16, after);
+            EXPECT_EQ(tlv::admin::canonical_two_decimals(buf.data(), width), c.canonical) << "[" << c.text << "]";
+            EXPECT_EQ(tlv::admin::canonical_amount(buf.data(), width), c.canonical) << "[" << c.text << "]";
+        }
+    }
+    // Random texts of the characters that matter, every width the fast test takes.
+    std::mt19937 rng(5);
+    const char alphabet[] = " -.0123456789x";
+    for (int i = 0; i < 200000; ++i) {
+        const int width = 4 + static_cast<int>(rng() % 13);
+        std::string buf(static_cast<size_t>(width) + 16, ' ');
+        for (char& ch : buf) ch = alphabet[rng() % (sizeof alphabet - 1)];
+        // Mostly near-canonical: blanks, then digits, the point two from the end.
+        if (rng() % 2) {
+            const int lead = static_cast<int>(rng() % static_cast<unsigned>(width - 3));
+            for (int k = 0; k < lead; ++k) buf[static_cast<size_t>(k)] = ' ';
+            buf[static_cast<size_t>(width - 3)] = '.';
+        }
+        ASSERT_EQ(tlv::admin::canonical_amount(buf.data(), width), tlv::admin::canonical_two_decimals(buf.data(), width))
+            << "[" << buf.substr(0, static_cast<size_t>(width)) << "]";
     }
 }
 

@@ -366,6 +366,9 @@ struct Target {
     std::unique_ptr<table::Dbf> dbf;
     Bytes buf;   // room for `cap` rows, grown by half when full
     long n = 0, cap = 0;
+    // The rows in the order of the file, when it is not theirs in `buf`: file row p (from 0) is
+    // buf's row order[p]. Empty: the same order.
+    std::vector<long> order;
     size_t rl() const { return static_cast<size_t>(dbf->record_length()); }
     char* row(long i) { return buf.get() + static_cast<size_t>(i) * rl(); }
     const char* rows() const { return buf.get(); }
@@ -381,14 +384,6 @@ struct Target {
         if (n == cap) reserve(cap < 64 ? 64 : cap + cap / 2);
         if (blank) dbf->blank_row(row(n));
         return n++;
-    }
-    // `count` new rows at once, as add() makes them; gives the first.
-    long add_rows(long count, bool blank) {
-        reserve(n + count);
-        if (blank)
-            for (long r = n; r < n + count; ++r) dbf->blank_row(row(r));
-        n += count;
-        return n - count;
     }
 };
 
@@ -416,8 +411,23 @@ bool make_target(const std::string& work_folder, const std::string& dos, const s
 }
 
 // The rows written in one write, counted; synced to the disk when the settings ask saves to be.
+// Rows in an order of their own go out through one reused buffer, a chunk at a time.
 bool write_target(Target& t, bool sync, std::string& why) {
-    bool good = (t.n == 0 || t.dbf->write_rows_at_end(1, t.n, t.rows())) && t.dbf->set_count(t.n) && (!sync || t.dbf->sync());
+    bool good = true;
+    if (t.order.empty()) {
+        good = t.n == 0 || t.dbf->write_rows_at_end(1, t.n, t.rows());
+    } else {
+        const size_t rl = t.rl();
+        const long chunk = std::max<long>(1, static_cast<long>((256u << 10) / rl));
+        thread_local std::vector<char> staged;
+        staged.resize(static_cast<size_t>(chunk) * rl);
+        for (long first = 0; good && first < t.n; first += chunk) {
+            const long k = std::min(chunk, t.n - first);
+            for (long p = 0; p < k; ++p) std::memcpy(staged.data() + static_cast<size_t>(p) * rl, t.row(t.order[first + p]), rl);
+            good = t.dbf->write_rows_at_end(first + 1, k, staged.data());
+        }
+    }
+    good = good && t.dbf->set_count(t.n) && (!sync || t.dbf->sync());
     return good ? true : unchanged(why, t.work + ": " + std::strerror(errno));
 }
 
@@ -594,40 +604,38 @@ bool build_datos(const Source& src, Target& t, std::string& why) {
     const int semp = 0, sap = 1, temp = 0, tap = 1;
     const int last = std::min(static_cast<int>(sd.fields().size()), model::kAmountSlots + 2);   // positions copied
     // Rows of the converted types in four passes ("B ", "EC", "M1"-"M6", "PE"), each in file
-    // order: the source read twice front to back, once to count the rows of each pass, then to
-    // copy each row to its place in its pass. Amounts go by position (value i is field i + 2).
+    // order. The source is read once, front to back, each row converted as it comes; the target's
+    // order (pass after pass) is kept apart and followed when the rows are written. Amounts go by
+    // position (value i is field i + 2).
     auto pass_for = [&](const char* s) {
         if (s[0] == '*') return -1;
         const std::string_view a = sd.text(s, sap);
         return is_type(a, "B ") ? 0 : is_type(a, "EC") ? 1 : is_type(a, "PE") ? 3
              : (a.size() == 2 && a[0] == 'M' && a[1] >= '1' && a[1] <= '6') ? 2 : -1;
     };
-    std::vector<signed char> pass_of(static_cast<size_t>(sd.count()), -1);
-    long in_pass[4] = {0, 0, 0, 0};
-    const bool classified = for_each_row(src, why, [&](long i, const char* s) {
-        const int k = pass_for(s);
-        if (k >= 0) {
-            pass_of[static_cast<size_t>(i)] = static_cast<signed char>(k);
-            ++in_pass[k];
-        }
-        return true;
-    });
-    if (!classified) return false;
+    std::vector<long> in_pass[4];
     // Per amount field: copied as text when both fields hold two decimals and the target is not
     // narrower (the usual case), otherwise read, rounded and written.
     std::vector<char> as_text(static_cast<size_t>(last), 0);
     for (int k = 2; k < last; ++k)
         as_text[k] = sd.fields()[k].decimals == 2 && td.fields()[k].decimals == 2 && td.fields()[k].width >= sd.fields()[k].width;
+    // Where a field copied as text may be copied 16 bytes at a time: the bytes beyond it land in
+    // the next field, which is written whole after it.
+    std::vector<char> copy16(static_cast<size_t>(last), 0);
+    for (int k = 2; k + 1 < last; ++k) {
+        const table::Field& b = td.fields()[k];
+        const table::Field& after = td.fields()[k + 1];
+        copy16[k] = as_text[k] && sd.fields()[k].width <= 16 && after.offset >= b.offset + b.width &&
+                    b.offset + (b.width - sd.fields()[k].width) + 16 <= after.offset + after.width;
+    }
     // A row whose every field is written here needs no blanks first.
     const bool whole = last == static_cast<int>(td.fields().size()) && sd.fields()[semp].width == td.fields()[temp].width;
-    long next[4];
-    next[0] = t.add_rows(in_pass[0] + in_pass[1] + in_pass[2] + in_pass[3], !whole);
-    for (int k = 1; k < 4; ++k) next[k] = next[k - 1] + in_pass[k - 1];
     const bool copied_all = for_each_row(src, why, [&](long i, const char* s) {
-        const int pk = pass_of[static_cast<size_t>(i)];
-        if (pass_for(s) != pk) return unchanged(why, "TLVDATOS.DBF: changed while it was read");
+        const int pk = pass_for(s);
         if (pk < 0) return true;
-        char* d = t.row(next[pk]++);
+        const long r = t.add(!whole);
+        in_pass[pk].push_back(r);
+        char* d = t.row(r);
         d[0] = ' ';
         if (!copy_number(sd.fields()[semp], s, td.fields()[temp], d, false))
             return unchanged(why, "TLVDATOS.DBF: the declarant of row " + std::to_string(i + 1) + " does not fit");
@@ -639,7 +647,8 @@ bool build_datos(const Source& src, Target& t, std::string& why) {
                 char* c = d + b.offset;
                 const int pad = b.width - a.width;
                 for (int x = 0; x < pad; ++x) c[x] = ' ';
-                std::memcpy(c + pad, s + a.offset, static_cast<size_t>(a.width));
+                if (copy16[k]) std::memcpy(c + pad, s + a.offset, 16);
+                else std::memcpy(c + pad, s + a.offset, static_cast<size_t>(a.width));
             } else if (!copy_number(a, s, b, d, true)) {
                 return unchanged(why, "TLVDATOS.DBF: amount " + std::to_string(k - 1) + " of row " +
                                           std::to_string(i + 1) + " does not fit this year's field");
@@ -648,6 +657,7 @@ bool build_datos(const Source& src, Target& t, std::string& why) {
         return true;
     });
     if (!copied_all) return false;
+    for (const std::vector<long>& rows : in_pass) t.order.insert(t.order.end(), rows.begin(), rows.end());
     // The conversion of each declarant's rows of each type, the rows taken in the index's order
     // (by declarant, then record order); missing rows are zeros and are added at the end.
     const int slots = std::min(model::kAmountSlots, static_cast<int>(td.fields().size()) - 2);
@@ -663,8 +673,7 @@ bool build_datos(const Source& src, Target& t, std::string& why) {
     std::vector<char> old;
     static const char* const kTypes[] = {"B ", "EC", "M1", "M2", "M3", "M4", "M5", "M6", "PE"};
     std::vector<std::vector<std::pair<int, long>>> by_type(std::size(kTypes));
-    const long copied = t.n;
-    for (long r = 0; r < copied; ++r) {
+    for (const long r : t.order) {
         std::string_view a = td.text(t.row(r), tap);
         for (size_t k = 0; k < std::size(kTypes); ++k)
             if (is_type(a, kTypes[k])) {
@@ -689,6 +698,7 @@ bool build_datos(const Source& src, Target& t, std::string& why) {
             for (size_t k = g; k < e && static_cast<int>(at.size()) < count; ++k) at.push_back(rows[k].second);
             while (static_cast<int>(at.size()) < count) {
                 const long n = t.add();
+                t.order.push_back(n);
                 char* d = t.row(n);
                 for (int v = 1; v <= slots; ++v) std::memcpy(cell(d, v), zero[v - 1].data(), width(v));
                 const table::Field& ef = td.fields()[temp];
@@ -836,7 +846,7 @@ ImportResult import_previous_year(table::Workspace& w, const std::string& dir, M
         std::string m;
         const std::string key = def.key;
         const std::string name = spelled(def.index);
-        auto x = table::Ndx::build(work + "/" + name, *t->dbf, key, t->rows(), e, m);
+        auto x = table::Ndx::build(work + "/" + name, *t->dbf, key, t->rows(), t->order.empty() ? nullptr : t->order.data(), e, m);
         if (!x || (sync && !x->sync())) {
             why = name + ": " + (x ? std::string(std::strerror(errno)) : m);
             return give_up();

@@ -505,7 +505,7 @@ std::unique_ptr<Ndx> Ndx::open(const std::string& path, Dbf& dbf, const std::str
 }
 
 std::unique_ptr<Ndx> Ndx::build(const std::string& path, Dbf& dbf, const std::string& expr, const char* rows,
-                                Err& err, std::string& msg) {
+                                const long* order, Err& err, std::string& msg) {
     std::unique_ptr<Ndx> x(new Ndx);
     x->path_ = path;
     x->dbf_ = &dbf;
@@ -524,8 +524,10 @@ std::unique_ptr<Ndx> Ndx::build(const std::string& path, Dbf& dbf, const std::st
     x->setup_geometry();
     x->force_rebuild_ = true;
     x->given_rows_ = rows;
+    x->given_order_ = order;
     const bool built = x->repair();
     x->given_rows_ = nullptr;
+    x->given_order_ = nullptr;
     if (!built) {
         err = Err::Io;
         msg = path + ": index could not be built: " + os::last_error_text();
@@ -901,7 +903,8 @@ bool Ndx::rebuild() {
         // taken. (A mapping of the file was measured slower: on the virtual machines we run on,
         // faulting the pages in costs three times the copy.)
         if (given_rows_) {
-            for (long i = 0; i < n; ++i) take(i, given_rows_ + static_cast<size_t>(i) * reclen);
+            for (long i = 0; i < n; ++i)
+                take(i, given_rows_ + static_cast<size_t>(given_order_ ? given_order_[i] : i) * reclen);
         }
         long chunk = std::max<long>(1, static_cast<long>(kRebuildChunk) / reclen);
         if (!given_rows_) w.rows.resize(static_cast<size_t>(chunk) * reclen);

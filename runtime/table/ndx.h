@@ -65,10 +65,11 @@ public:
     // interrupted or damaged is rebuilt in place. create = true always rebuilds (creating the file).
     static std::unique_ptr<Ndx> open(const std::string& path, Dbf& dbf, const std::string* expected,
                                      bool create, Err& err, std::string& msg);
-    // Builds a new index of a table whose rows the caller holds in memory, exactly as the file has
-    // them (dbf.count() rows from `rows`): the same as open(create) without reading them again.
+    // Builds a new index of a table whose rows the caller holds in memory (dbf.count() rows from
+    // `rows`; the file's row p is rows' row order[p], or row p when order is null): the same as
+    // open(create) without reading them again.
     static std::unique_ptr<Ndx> build(const std::string& path, Dbf& dbf, const std::string& expr, const char* rows,
-                                      Err& err, std::string& msg);
+                                      const long* order, Err& err, std::string& msg);
 
     const KeyExpr& expr() const { return expr_; }
     const std::string& path() const { return path_; }
@@ -209,6 +210,7 @@ private:
     uint32_t session_total_ = 0;
     bool cache_only_ = false;
     const char* given_rows_ = nullptr;   // rows held in memory by the caller of build()
+    const long* given_order_ = nullptr;  // and their order in the file (null: as they are)
     bool missed_ = false;
     bool locked_ = false;
     bool damaged_ = false;

@@ -141,6 +141,7 @@ TEST_F(Import, ConvertsThePreviousYearInstallation) {
 
     Tables t(in.dir);
     ASSERT_TRUE(t.ok) << t.why;
+    const py::Installation inst = previous_year();
     // EMPRE: the live declarants, the period a year on, the status fields cleared.
     struct Expect {
         int n;
@@ -184,6 +185,22 @@ TEST_F(Import, ConvertsThePreviousYearInstallation) {
             if (!got.count(s.type)) got[s.type] = tlv::model::read_amounts(t.w, n, s.type, tlv::admin::rows_of(s.type));
             double expected = s.src_row < 0 ? 0 : py::sample_value(n, s.type, s.src_row, s.src_value);
             EXPECT_EQ(got[s.type][s.row][s.value - 1], expected) << s.type << " row " << s.row << " value " << s.value;
+        }
+        // Every value of every converted row: the previous year's rows (missing ones as zeros)
+        // through the conversion of their type.
+        for (const auto& [type, rows] : py::sample_datos_types()) {
+            if (!tlv::admin::has_conversion(type)) continue;
+            const int count = tlv::admin::rows_of(type);
+            std::vector<tlv::model::Slots> want;
+            for (const py::DatosRow& d : inst.datos)
+                if (!d.deleted && d.empresa == n && d.apartado == type && static_cast<int>(want.size()) < count) {
+                    tlv::model::Slots v(tlv::model::kAmountSlots, 0.0);
+                    for (size_t k = 0; k < d.values.size() && k < v.size(); ++k) v[k] = d.values[k];
+                    want.push_back(v);
+                }
+            want.resize(static_cast<size_t>(count), tlv::model::Slots(tlv::model::kAmountSlots, 0.0));
+            tlv::admin::convert_amounts(type, want);
+            EXPECT_EQ(tlv::model::read_amounts(t.w, n, type, count), want) << type;
         }
     }
 

@@ -3,11 +3,13 @@
 // as (code, array, expression) rows written once for the year and once for the previous year.
 #include "accounts/xml.h"
 
+#include <dlfcn.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #include "app/context.h"
 #include "app/dialogs.h"
@@ -400,25 +402,64 @@ XmlDocument accounts_document(const XmlSource& src) {
     return doc;
 }
 
+namespace {
+
+// libxml2 is loaded the first time a file is checked, not with the program: it and the libraries
+// it brings (ICU among them) would add milliseconds to every start.
+struct LibXml {
+    decltype(&xmlNewParserCtxt) new_ctxt = nullptr;
+    decltype(&xmlCtxtReadMemory) read_memory = nullptr;
+    decltype(&xmlFreeDoc) free_doc = nullptr;
+    decltype(&xmlFreeParserCtxt) free_ctxt = nullptr;
+    decltype(&xmlCtxtGetLastError) last_error = nullptr;
+    bool ok = false;
+};
+
+const LibXml& libxml() {
+    static const LibXml lib = [] {
+        LibXml l;
+        void* h = nullptr;
+        for (const char* name : {"libxml2.so.2", "libxml2.so.16", "libxml2.so"})
+            if ((h = ::dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+        if (!h) return l;
+        auto sym = [h](auto& f, const char* name) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(::dlsym(h, name));
+            return f != nullptr;
+        };
+        decltype(&xmlInitParser) init = nullptr;
+        l.ok = sym(init, "xmlInitParser") && sym(l.new_ctxt, "xmlNewParserCtxt") &&
+               sym(l.read_memory, "xmlCtxtReadMemory") && sym(l.free_doc, "xmlFreeDoc") &&
+               sym(l.free_ctxt, "xmlFreeParserCtxt") && sym(l.last_error, "xmlCtxtGetLastError");
+        if (l.ok) init();
+        return l;
+    }();
+    return lib;
+}
+
+}  // namespace
+
 bool xml_well_formed(std::string_view bytes, std::string* why) {
-    static const bool initialised = (xmlInitParser(), true);
-    (void)initialised;
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    const LibXml& x = libxml();
+    if (!x.ok) {
+        if (why) *why = "no XML parser (libxml2)";
+        return false;
+    }
+    xmlParserCtxtPtr ctxt = x.new_ctxt();
     if (!ctxt) {
         if (why) *why = "no parser";
         return false;
     }
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), "DEPOSITO.XML", nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDocPtr doc = x.read_memory(ctxt, bytes.data(), static_cast<int>(bytes.size()), "DEPOSITO.XML", nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     const bool ok = doc != nullptr && ctxt->wellFormed;
     if (!ok && why) {
-        const xmlError* e = xmlCtxtGetLastError(ctxt);
+        const xmlError* e = x.last_error(ctxt);
         *why = e && e->message ? rtrim(std::string(e->message)) : "not well-formed";
         if (!why->empty() && why->back() == '\n') why->pop_back();
         if (e) *why += " (line " + std::to_string(e->line) + ")";
     }
-    if (doc) xmlFreeDoc(doc);
-    xmlFreeParserCtxt(ctxt);
+    if (doc) x.free_doc(doc);
+    x.free_ctxt(ctxt);
     return ok;
 }
 

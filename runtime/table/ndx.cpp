@@ -82,6 +82,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <numeric>
 
 namespace tlv::table {
@@ -408,6 +409,9 @@ Ndx::~Ndx() { close(); }
 
 bool Ndx::close() {
     unlock();
+    if (header_map_) ::munmap(const_cast<unsigned char*>(header_map_), kBlock);
+    header_map_ = nullptr;
+    header_map_tried_ = false;
     bool good = fd_ < 0 || os::ops().close(fd_) == 0;
     fd_ = -1;
     return good;
@@ -672,8 +676,29 @@ void Ndx::end_read() { unlock(); }
 
 bool Ndx::unchanged() {
     if (dbf_->network() || cache_counter_ == ~0ull || force_rebuild_ || suspect_) return false;
+    // The header is looked at through a shared mapping of its block where the file is local (the
+    // system's one copy of the file: every workstation's writes are in it at once), so that a step
+    // along the order costs no system call; a file on a network share is read under the lock
+    // instead. The store never makes an index file shorter than two blocks.
+    if (!header_map_tried_) {
+        header_map_tried_ = true;
+        off_t size = 0;
+        if (os::ops().fsize(fd_, &size) == 0 && size >= 2 * kBlock) {
+            void* m = ::mmap(nullptr, kBlock, PROT_READ, MAP_SHARED, fd_, 0);
+            if (m != MAP_FAILED) header_map_ = static_cast<const unsigned char*>(m);
+        }
+    }
     unsigned char h[20];
-    if (!os::read_at(fd_, h, sizeof h, 480)) return false;
+    if (header_map_) {
+        uint64_t counter;
+        uint32_t state;
+        __atomic_load(reinterpret_cast<const uint64_t*>(header_map_ + 480), &counter, __ATOMIC_ACQUIRE);
+        __atomic_load(reinterpret_cast<const uint32_t*>(header_map_ + 496), &state, __ATOMIC_ACQUIRE);
+        std::memcpy(h, &counter, 8);
+        std::memcpy(h + 16, &state, 4);
+    } else if (!os::read_at(fd_, h, sizeof h, 480)) {
+        return false;
+    }
     return rd64(h) == cache_counter_ && rd32(h + 16) == 0;
 }
 

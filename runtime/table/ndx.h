@@ -209,6 +209,8 @@ private:
     uint64_t mark_raw_ = 0;
     uint32_t session_total_ = 0;
     bool cache_only_ = false;
+    const unsigned char* header_map_ = nullptr;   // the header block, mapped (local files)
+    bool header_map_tried_ = false;
     const char* given_rows_ = nullptr;   // rows held in memory by the caller of build()
     const long* given_order_ = nullptr;  // and their order in the file (null: as they are)
     bool missed_ = false;

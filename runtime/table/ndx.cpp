@@ -79,6 +79,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -674,26 +676,75 @@ bool Ndx::begin_read() {
 
 void Ndx::end_read() { unlock(); }
 
+namespace {
+
+// A load from a mapped header whose file another program cut short raises SIGBUS. The load is made
+// with a way back set: the handler returns there, and the header is read with a system call
+// instead. A SIGBUS anywhere else goes to what handled it before.
+thread_local sigjmp_buf* t_mapped_load = nullptr;
+struct sigaction g_bus_before;
+
+void on_bus(int sig, siginfo_t* info, void* context) {
+    if (sigjmp_buf* back = t_mapped_load) {
+        t_mapped_load = nullptr;
+        siglongjmp(*back, 1);
+    }
+    if (g_bus_before.sa_flags & SA_SIGINFO) {
+        if (g_bus_before.sa_sigaction) {
+            g_bus_before.sa_sigaction(sig, info, context);
+            return;
+        }
+    } else if (g_bus_before.sa_handler != SIG_DFL && g_bus_before.sa_handler != SIG_IGN) {
+        g_bus_before.sa_handler(sig);
+        return;
+    }
+    ::sigaction(SIGBUS, &g_bus_before, nullptr);
+    ::raise(sig);
+}
+
+bool guard_mapped_loads() {
+    static const bool installed = [] {
+        struct sigaction sa {};
+        sa.sa_sigaction = on_bus;
+        sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&sa.sa_mask);
+        return ::sigaction(SIGBUS, &sa, &g_bus_before) == 0;
+    }();
+    return installed;
+}
+
+// The header's counter and state through the mapping; false when the file no longer has them.
+bool load_mapped_header(const unsigned char* map, uint64_t& counter, uint32_t& state) {
+    sigjmp_buf back;
+    if (sigsetjmp(back, 0) != 0) return false;
+    t_mapped_load = &back;
+    __atomic_load(reinterpret_cast<const uint64_t*>(map + 480), &counter, __ATOMIC_ACQUIRE);
+    __atomic_load(reinterpret_cast<const uint32_t*>(map + 496), &state, __ATOMIC_ACQUIRE);
+    t_mapped_load = nullptr;
+    return true;
+}
+
+}  // namespace
+
 bool Ndx::unchanged() {
     if (dbf_->network() || cache_counter_ == ~0ull || force_rebuild_ || suspect_) return false;
     // The header is looked at through a shared mapping of its block where the file is local (the
     // system's one copy of the file: every workstation's writes are in it at once), so that a step
     // along the order costs no system call; a file on a network share is read under the lock
-    // instead. The store never makes an index file shorter than two blocks.
+    // instead. The store never makes an index file shorter than two blocks; an outside program
+    // that cuts it shorter sends the look back to the system call.
     if (!header_map_tried_) {
         header_map_tried_ = true;
         off_t size = 0;
-        if (os::ops().fsize(fd_, &size) == 0 && size >= 2 * kBlock) {
+        if (guard_mapped_loads() && os::ops().fsize(fd_, &size) == 0 && size >= 2 * kBlock) {
             void* m = ::mmap(nullptr, kBlock, PROT_READ, MAP_SHARED, fd_, 0);
             if (m != MAP_FAILED) header_map_ = static_cast<const unsigned char*>(m);
         }
     }
     unsigned char h[20];
-    if (header_map_) {
-        uint64_t counter;
-        uint32_t state;
-        __atomic_load(reinterpret_cast<const uint64_t*>(header_map_ + 480), &counter, __ATOMIC_ACQUIRE);
-        __atomic_load(reinterpret_cast<const uint32_t*>(header_map_ + 496), &state, __ATOMIC_ACQUIRE);
+    uint64_t counter = 0;
+    uint32_t state = 0;
+    if (header_map_ && load_mapped_header(header_map_, counter, state)) {
         std::memcpy(h, &counter, 8);
         std::memcpy(h + 16, &state, 4);
     } else if (!os::read_at(fd_, h, sizeof h, 480)) {

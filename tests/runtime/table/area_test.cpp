@@ -4,6 +4,8 @@
 
 #include "fixture.h"
 
+#include <unistd.h>
+
 namespace tlv::table::testing {
 namespace {
 
@@ -578,6 +580,22 @@ TEST_F(CaracTable, SkipsFollowTheOrderWhileAnotherInstanceChangesIt) {
     ASSERT_NE(it, m.end());
     EXPECT_EQ(other.recno(), static_cast<long>(it->second));
     EXPECT_EQ(index_entries(other), m);
+}
+
+// An index file cut to nothing in place by an outside program (a copy over it, say) while an
+// instance walks it: the walker's next step finds the index unusable and rebuilds it, it never
+// stops the program.
+TEST_F(CaracTable, AnIndexCutToNothingUnderAWalkerIsRebuilt) {
+    for (int i = 0; i < 50; ++i) add(i % 7, "AA");
+    Area& other = *ws.area(4);
+    ASSERT_TRUE(other.use(dbf, "OTHER"));
+    ASSERT_TRUE(other.index_add(ndx));
+    ASSERT_TRUE(other.go_top());
+    ASSERT_TRUE(other.skip(1));   // the walker has looked at the header once
+    ASSERT_EQ(::truncate(ndx.c_str(), 0), 0);
+    EXPECT_TRUE(other.skip(1)) << ws.message();
+    EXPECT_EQ(walk(other).size(), 50u);
+    EXPECT_EQ(index_entries(other), model_entries(dbf, kCaracKey));
 }
 
 TEST_F(CaracTable, AppendFromCopiesLiveRowsWhileDeletedAreHidden) {

@@ -46,21 +46,8 @@ std::string g_start;     // program directory for the start-up
 
 using Timed = bench::Times;
 
-// Wall and CPU seconds (user + system of the child processes) of a shell command.
-Timed run_timed(const std::string& cmd) {
-    struct rusage before, after;
-    ::getrusage(RUSAGE_CHILDREN, &before);
-    auto t0 = std::chrono::steady_clock::now();
-    int rc = std::system(cmd.c_str());
-    auto t1 = std::chrono::steady_clock::now();
-    ::getrusage(RUSAGE_CHILDREN, &after);
-    Timed t;
-    if (rc == -1) return t;
-    auto secs = [](const timeval& v) { return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) / 1e6; };
-    t.wall = std::chrono::duration<double>(t1 - t0).count();
-    t.cpu = secs(after.ru_utime) - secs(before.ru_utime) + secs(after.ru_stime) - secs(before.ru_stime);
-    return t;
-}
+// A shell command's times; the start-up's exit status is that of its keys running out.
+Timed run_timed(const std::string& cmd) { return bench::run_timed(cmd, false); }
 
 // Runs a command `n` times and keeps its best figure.
 Timed best_of(const std::string& cmd, int n) {

@@ -4,10 +4,14 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
+#include <sys/time.h>
 
 namespace tlv::bench {
 
@@ -45,6 +49,23 @@ inline std::string human(double s) {
     else if (s >= 1e-3) std::snprintf(b, sizeof b, "%.2f ms", s * 1e3);
     else std::snprintf(b, sizeof b, "%.1f us", s * 1e6);
     return b;
+}
+
+// Wall and CPU seconds (user + system of the child processes) of a shell command; not measured
+// when it could not be run, or, with `must_succeed`, when it ended with a status other than 0.
+inline Times run_timed(const std::string& cmd, bool must_succeed) {
+    struct rusage before, after;
+    ::getrusage(RUSAGE_CHILDREN, &before);
+    auto t0 = std::chrono::steady_clock::now();
+    int rc = std::system(cmd.c_str());
+    auto t1 = std::chrono::steady_clock::now();
+    ::getrusage(RUSAGE_CHILDREN, &after);
+    Times t;
+    if (rc == -1 || (must_succeed && rc != 0)) return t;
+    auto secs = [](const timeval& v) { return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) / 1e6; };
+    t.wall = std::chrono::duration<double>(t1 - t0).count();
+    t.cpu = secs(after.ru_utime) - secs(before.ru_utime) + secs(after.ru_stime) - secs(before.ru_stime);
+    return t;
 }
 
 // "what  wall f / b = ratio   cpu f / b = ratio   target", or "(not measured)".

@@ -11,6 +11,8 @@
 // time, the wall-clock time beside it).
 #include <benchmark/benchmark.h>
 
+#include "summary.h"
+
 #include "runtime/table/table.h"
 
 #include <chrono>
@@ -115,24 +117,9 @@ const Data& data() {
     return d;
 }
 
-// Wall and CPU seconds (user + system of the child processes) of a shell command.
-struct Timed {
-    double wall = -1, cpu = -1;
-};
-Timed run_timed(const std::string& cmd) {
-    struct rusage before, after;
-    ::getrusage(RUSAGE_CHILDREN, &before);
-    auto t0 = std::chrono::steady_clock::now();
-    int rc = std::system(cmd.c_str());
-    auto t1 = std::chrono::steady_clock::now();
-    ::getrusage(RUSAGE_CHILDREN, &after);
-    Timed t;
-    if (rc != 0) return t;
-    auto secs = [](const timeval& v) { return static_cast<double>(v.tv_sec) + v.tv_usec / 1e6; };
-    t.wall = std::chrono::duration<double>(t1 - t0).count();
-    t.cpu = secs(after.ru_utime) - secs(before.ru_utime) + secs(after.ru_stime) - secs(before.ru_stime);
-    return t;
-}
+// A shell command's times, measured only when it succeeds.
+using Timed = tlv::bench::Times;
+Timed run_timed(const std::string& cmd) { return tlv::bench::run_timed(cmd, true); }
 
 // ---- index creation vs reading the bytes ----
 

@@ -33,7 +33,7 @@ const char* target_name(ViewTarget t) { return t == ViewTarget::Screen ? "screen
 struct AccountsPage {
     const char* name;
     std::function<bool()> routine;
-    std::vector<std::pair<const char*, int>> blocks;   // keys and the line each ends at (0: its last)
+    CaptionBlocks blocks;
     bool others_optional = false;                       // blocks written by the texts of the accounts entry
 };
 
@@ -67,12 +67,7 @@ TEST(AccountsPages, EveryPageConsumesItsCaptionsExactlyWhateverTheDataAndTheTarg
                                          (data == Data::None ? " with no data" : " with all data");
                 const PageRun run = run_page(pf, target, page.routine);
                 EXPECT_TRUE(run.ok) << what;
-                for (const auto& [key, end] : page.blocks) {
-                    Captions& c = view_output().captions;
-                    const int size = c.size_of(key);
-                    EXPECT_GT(size, 0) << what << ": block \"" << key << "\" missing";
-                    EXPECT_EQ(c.reached(key), end ? end : size) << what << ": block \"" << key << "\"";
-                }
+                expect_blocks_reached(what, page.blocks);
                 for (const std::string& p : run.problems) ADD_FAILURE() << what << ": a figure on the caption at " << p;
                 if (std::string(page.name) != "VISCUC" && std::string(page.name) != "VISCUR") {
                     EXPECT_EQ(run.forced, 0) << what << ": a screenful longer than the screen";

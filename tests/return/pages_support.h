@@ -161,6 +161,19 @@ struct PageRun {
     std::string bytes;               // the printer's bytes (print file or port)
 };
 
+// Blocks of captions a page must use: each key with the caption line it ends at (0: its last).
+using CaptionBlocks = std::vector<std::pair<const char*, int>>;
+
+// Every block is there and was used up to the line it ends at.
+inline void expect_blocks_reached(const std::string& what, const CaptionBlocks& blocks) {
+    for (const auto& [key, end] : blocks) {
+        Captions& c = view_output().captions;
+        const int size = c.size_of(key);
+        EXPECT_GT(size, 0) << what << ": block \"" << key << "\" missing";
+        EXPECT_EQ(c.reached(key), end ? end : size) << what << ": block \"" << key << "\"";
+    }
+}
+
 inline std::string read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;

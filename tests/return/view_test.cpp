@@ -120,7 +120,7 @@ namespace {
 struct PageCase {
     const char* name;
     bool (*routine)();
-    std::vector<std::pair<const char*, int>> blocks;   // keys and the line each ends at (0: its last)
+    CaptionBlocks blocks;
 };
 
 const std::vector<PageCase>& return_pages() {
@@ -153,12 +153,7 @@ TEST(ReturnPages, EveryPageConsumesItsCaptionsExactlyWhateverTheDataAndTheTarget
                                          (data == Data::None ? "no data" : data == Data::Cooperative ? "a cooperative" : "a transparent entity");
                 const PageRun run = run_page(pf, target, page.routine);
                 EXPECT_TRUE(run.ok) << what;
-                for (const auto& [key, end] : page.blocks) {
-                    Captions& c = view_output().captions;
-                    const int size = c.size_of(key);
-                    EXPECT_GT(size, 0) << what << ": block \"" << key << "\" missing";
-                    EXPECT_EQ(c.reached(key), end ? end : size) << what << ": block \"" << key << "\"";
-                }
+                expect_blocks_reached(what, page.blocks);
                 EXPECT_EQ(run.forced, 0) << what << ": a screenful longer than the screen";
                 for (const std::string& p : run.problems) ADD_FAILURE() << what << ": a figure on the caption at " << p;
                 if (target != ViewTarget::Screen) {

@@ -150,6 +150,18 @@ protected:
         ASSERT_TRUE(Dbf::create(path, f, e, m)) << m;
     }
     std::unique_ptr<Dbf> open(Err& e, std::string& m) { return Dbf::open(path, true, e, m); }
+    // A table of three rows ("r0".."r2" in A, N blank); gives the file's bytes.
+    std::string make_three_rows() {
+        make({{"A", 'C', 3, 0}, {"N", 'N', 5, 0}});
+        Workspace ws;
+        EXPECT_TRUE(ws.cur().use(path));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(ws.ADDREC(0));
+            ws.cur().put_text("A", "r" + std::to_string(i));
+        }
+        ws.close_all();
+        return read_file(path);
+    }
 };
 
 TEST_F(DbfFile, CreatesTheDocumentedHeader) {
@@ -280,16 +292,7 @@ TEST_F(DbfFile, ToleratesForeignVariants) {
 
 // Damaged tables: a clear error, never a crash or a wrong row.
 TEST_F(DbfFile, DamagedHeadersGiveAClearError) {
-    make({{"A", 'C', 3, 0}, {"N", 'N', 5, 0}});
-    {
-        Workspace ws;
-        ASSERT_TRUE(ws.cur().use(path));
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(ws.ADDREC(0));
-            ws.cur().put_text("A", "r" + std::to_string(i));
-        }
-    }
-    const std::string good = read_file(path);
+    const std::string good = make_three_rows();
     struct Case {
         const char* what;
         std::function<std::string(std::string)> damage;
@@ -326,16 +329,7 @@ TEST_F(DbfFile, DamagedHeadersGiveAClearError) {
 // table opens with the whole rows it has, says how many were lost, and a writable opening puts the
 // count right in the file, which another reader then reads whole.
 TEST_F(DbfFile, AHeaderThatOverCountsOpensWithTheWholeRows) {
-    make({{"A", 'C', 3, 0}, {"N", 'N', 5, 0}});
-    {
-        Workspace ws;
-        ASSERT_TRUE(ws.cur().use(path));
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(ws.ADDREC(0));
-            ws.cur().put_text("A", "r" + std::to_string(i));
-        }
-    }
-    const std::string good = read_file(path);
+    const std::string good = make_three_rows();
     const size_t reclen = 1 + 3 + 5, hlen = good.size() - 1 - 3 * reclen;
     struct Case {
         const char* what;

@@ -471,6 +471,7 @@ ViewMenu accounts_view_menu() {
         return true;
     };
     m.print_file = kAccountsPrintFile;
+    m.pdf_prefix = kAccountsPdfPrefix;
     return m;
 }
 

@@ -33,6 +33,8 @@ inline constexpr int kReportCompanyCaptions = 7;
 
 // The print file of the accounts view.
 inline constexpr const char* kAccountsPrintFile = "VISTLVIE.TXT";
+// The PDF of the accounts view: this prefix and the declarant's number ("CUENT007.PDF").
+inline constexpr const char* kAccountsPdfPrefix = "CUENT";
 ViewMenu accounts_view_menu();
 
 }  // namespace tlv

@@ -4,6 +4,7 @@
 
 #include "app/context.h"
 #include "app/dialogs.h"
+#include "app/pdf_output.h"
 #include "app/tables.h"
 #include "entry/options.h"
 #include "model/layouts.h"
@@ -177,10 +178,12 @@ bool listing_has_rows(const Listing& l, int from, int to) {
     return found;
 }
 
-bool print_listing(const Listing& l, int from, int to, bool to_file, ListingTotals* totals) {
+bool print_listing(const Listing& l, int from, int to, bool to_file, ListingTotals* totals,
+                   const std::string& sheets_file) {
     Program& p = prog();
     SET_PRINTER_TO("");
     if (to_file && !SET_PRINTER_TO(kListingFile)) return false;
+    if (!to_file && !sheets_file.empty() && !SET_PRINTER_TO(sheets_file)) return false;
     SET_DEVICE(OutDevice::Printer);
     SETPRC(0, 0);
     if (!to_file) {
@@ -226,6 +229,15 @@ void ENTRALIS(const std::string& option) {
     p.MMENSAJE = l->selection;
     if (!listing_has_rows(*l, from, to)) {
         notice(cp("¡ NO HAY DECLARACIONES ") + p.MMENSAJE + " ! ");
+        return;
+    }
+    if (pdf_chosen()) {
+        const std::string pdf = pdf_name(kListingPdfPrefix);
+        if (!print_listing(*l, from, to, false, nullptr, pdf_sheets_file(pdf))) {
+            notice(cp("¡ NO SE PUEDE CREAR ") + pdf_sheets_file(pdf) + " ! ... ");
+            return;
+        }
+        pdf_finish(pdf, trimmed(l->title));
         return;
     }
     const bool to_file = p.mem("MMEMIMPWIN") == "+";

@@ -62,10 +62,14 @@ bool listing_has_rows(const Listing& l, int from, int to);
 // The whole print job of a listing over EMPRE rows numbered from..to: the output opened (the file
 // LISTLVIE.TXT, replaced, or the printer with the page-length command), the lines, the totals
 // line, the last printer page ejected, the output closed and given back to the screen. False,
-// with nothing printed, when the print file could not be created.
-bool print_listing(const Listing& l, int from, int to, bool to_file, ListingTotals* totals = nullptr);
+// with nothing printed, when the print file could not be created. A printer job with a sheets file
+// sends the printer's bytes to that file (created anew) in place of the port.
+bool print_listing(const Listing& l, int from, int to, bool to_file, ListingTotals* totals = nullptr,
+                   const std::string& sheets_file = {});
 
 // The name of the print file.
 inline constexpr const char* kListingFile = "LISTLVIE.TXT";
+// The name of the listing's PDF (a listing covers many declarants: no number in it).
+inline constexpr const char* kListingPdfPrefix = "LISTLVIE";
 
 }  // namespace tlv

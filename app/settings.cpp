@@ -90,6 +90,9 @@ void ENTRAMAN_CONFIG() {
     std::string confir = p.mem("MMEMCONFIR");
     std::string color = p.mem("MMEMCOLOR");
     std::string dirwin = p.mem("MMEMDIRWIN");
+    std::string pdf = p.mem("MMEMPDF") == "+" ? "+" : "-";
+    std::string dirpdf = p.mem("MMEMDIRPDF");
+    dirpdf.resize(39, ' ');
     if (confir.empty()) confir = " ";
     if (color.empty()) color = " ";
     dirwin.resize(39, ' ');
@@ -111,12 +114,18 @@ void ENTRAMAN_CONFIG() {
         c.write_at(13, 11, "Programa de Windows");
         c.write_at(14, 11, "\\Ruta\\Programa Win.:");
         F_GET(14, 32, bind_var("MMEMDIRWIN", dirwin), "@!");
+        c.write_at(16, 11, cp("Imprimir en PDF    :    (+/-)"));
+        F_GET(16, 32, bind_var("MMEMPDF", pdf), "#", {}, plus_minus(pdf));
+        c.write_at(17, 11, "Visor de PDF       :");
+        F_GET(17, 32, bind_var("MMEMDIRPDF", dirpdf), "@!");
         if (p.MPASA == "+") {
             f.discard();
             p.MPASA = "-";
         } else if (f.read("ENTRAMAN")) {
             p.MMEM.set_text("MMEMCONFIR", confir);
             p.MMEM.set_text("MMEMDIRWIN", dirwin);
+            p.MMEM.set_text("MMEMPDF", pdf);
+            p.MMEM.set_text("MMEMDIRPDF", dirpdf);
             p.MMEM.set_number("MMEMPAGINA", p.MLONG);
             p.MMEM.set_text("MMEMAVISO", MSUENA == "+" ? bell : "");
             if (!c.is_colour()) color = "-";
@@ -138,6 +147,8 @@ void ENTRAMAN_CONFIG() {
     p.MMEM.set_text("MMEMCONFIR", confir);
     p.MMEM.set_text("MMEMCOLOR", color);
     p.MMEM.set_text("MMEMDIRWIN", dirwin);
+    p.MMEM.set_text("MMEMPDF", pdf);
+    p.MMEM.set_text("MMEMDIRPDF", dirpdf);
     p.MMEM.set_number("MMEMCURSOR", p.MCURSOR);
     settings_save();
     marker_file_upkeep();

@@ -47,6 +47,7 @@ ViewMenu return_view_menu() {
     m.special_keys = "P E ";
     m.special = [](const std::string& key) { INTDIREC(key); };
     m.print_file = kReturnPrintFile;
+    m.pdf_prefix = kReturnPdfPrefix;
     return m;
 }
 

@@ -22,6 +22,8 @@ bool VISSO26();   // joint taxation
 
 // The print file of the return view.
 inline constexpr const char* kReturnPrintFile = "VISTLVIE.TXT";
+// The PDF of the return view: this prefix and the declarant's number ("RENTA007.PDF").
+inline constexpr const char* kReturnPdfPrefix = "RENTA";
 // The menu of the view.
 ViewMenu return_view_menu();
 

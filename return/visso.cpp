@@ -2,6 +2,7 @@
 
 #include "app/context.h"
 #include "app/dialogs.h"
+#include "app/pdf_output.h"
 #include "app/settings.h"
 #include "app/tables.h"
 #include "entry/declarant.h"
@@ -219,7 +220,7 @@ std::string name_line() {
 
 }  // namespace
 
-bool view_begin(ViewTarget target, const std::string& print_file) {
+bool view_begin(ViewTarget target, const std::string& print_file, const std::string& sheets_file) {
     ViewOutput& o = view_output();
     Program& p = prog();
     o.target = target;
@@ -239,6 +240,7 @@ bool view_begin(ViewTarget target, const std::string& print_file) {
         if (!SET_PRINTER_TO(print_file)) return false;
         SET_DEVICE(OutDevice::Printer);
     } else {
+        if (!sheets_file.empty() && !SET_PRINTER_TO(sheets_file)) return false;
         SET_DEVICE(OutDevice::Printer);
         DEVOUT(std::string("\x1b" "C") + static_cast<char>(static_cast<int>(p.MLONG)));
     }
@@ -389,7 +391,8 @@ void run_view_menu(const ViewMenu& m) {
         }
         p.MOPCION = printer ? "3" : "2";
         if (m.before_pages && !m.before_pages(answer)) continue;
-        if (printer && !printer_ready()) {
+        const bool pdf = printer && pdf_chosen();
+        if (printer && !pdf && !printer_ready()) {
             printer = false;
             p.MMEM.set_text("MMEMLASER", "-");
             continue;
@@ -405,15 +408,21 @@ void run_view_menu(const ViewMenu& m) {
                 if (e->key == answer) run.push_back(e);
             label = run.empty() || run.front()->label.empty() ? "PAGINA " + answer : run.front()->label;
         }
-        const ViewTarget target =
-            !printer ? ViewTarget::Screen : p.mem("MMEMIMPWIN") == "+" ? ViewTarget::File : ViewTarget::Printer;
+        const ViewTarget target = !printer                       ? ViewTarget::Screen
+                                  : pdf                            ? ViewTarget::Printer
+                                  : p.mem("MMEMIMPWIN") == "+" ? ViewTarget::File
+                                                                   : ViewTarget::Printer;
+        const std::string pdf_file = pdf ? pdf_name(m.pdf_prefix, static_cast<int>(p.MNUMERO)) : std::string();
         if (target == ViewTarget::Screen) {
             c.clear_region(3, 1, 3, 78);
             message("VISUALIZANDO " + label + "  / [Fin] FINALIZA");
         } else {
             message("IMPRIMIENDO " + label);
         }
-        if (!view_begin(target, m.print_file)) continue;
+        if (!view_begin(target, m.print_file, pdf ? pdf_sheets_file(pdf_file) : std::string())) {
+            if (pdf) notice(cp("¡ NO SE PUEDE CREAR ") + pdf_sheets_file(pdf_file) + " ! ... ");
+            continue;
+        }
         g_in_view = true;
         for (size_t i = 0; i < run.size(); ++i) {
             const ViewEntry& e = *run[i];
@@ -424,6 +433,7 @@ void run_view_menu(const ViewMenu& m) {
         }
         view_end(m.print_file);
         g_in_view = false;
+        if (pdf) pdf_finish(pdf_file, view_output().MNOMBREVIS + "  " + label);
     }
 }
 

@@ -123,8 +123,9 @@ public:
 // ---- the print-job frame of the views
 
 // Starts a view on the target: the screen (output from row 2), or a print job (the printer with
-// its page-length command, or the print file created anew), head at row 0.
-bool view_begin(ViewTarget target, const std::string& print_file);
+// its page-length command, or the print file created anew), head at row 0. A printer job with a
+// sheets file sends the printer's bytes to that file (created anew) in place of the port.
+bool view_begin(ViewTarget target, const std::string& print_file, const std::string& sheets_file = {});
 // The line that heads a page on paper: MNOMBREVIS, two blanks and the page label; on the printer
 // at the top of the sheet.
 void view_page_header(const std::string& label);
@@ -166,6 +167,7 @@ struct ViewMenu {
     std::function<void(const std::string&)> special;      // then the menu is left
     std::function<bool(const std::string&)> before_pages; // false: back to the menu
     std::string print_file;
+    std::string pdf_prefix;           // the PDF's name before the declarant's number
 };
 // The menu and the page loop (the return view and the accounts view).
 void run_view_menu(const ViewMenu& m);

@@ -14,6 +14,9 @@ PKGS=(
   libxml2-dev                         # XML parser: the accounts file is read back well-formed before a deposit is marked
   less                                # terminal pager fallback for the viewer
   nlohmann-json3-dev                  # reads the tax agency's record design in the filing-file tests
+  libcairo2-dev                       # PDF output: cairo's PDF surface (loaded when the first PDF is drawn)
+  fonts-dejavu-core                   # PDF output: DejaVu Sans Mono, every glyph of code page 850
+  poppler-utils                       # pdftotext, pdfinfo, pdftoppm: PDFs read back in the tests
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -494,7 +494,9 @@ const std::vector<std::string>& known_viewers() {
     static const std::vector<std::string> v = {"less",   "more",   "most",     "view",    "vi",     "vim",       "nvim",
                                                "nano",   "pico",   "mcedit",   "joe",     "jed",    "gedit",     "kate",
                                                "mousepad", "leafpad", "pluma", "xed",     "featherpad", "gnome-text-editor",
-                                               "kwrite", "xdg-open", "notepad", "wordpad", "write"};
+                                               "kwrite", "xdg-open", "notepad", "wordpad", "write",
+                                               // PDF viewers (the PDF output)
+                                               "evince", "okular", "atril", "zathura", "mupdf", "qpdfview", "xpdf"};
     return v;
 }
 

@@ -118,8 +118,8 @@ bool safe_write_path(const std::string& host_path);
 bool replace_file(const std::string& host_path, std::string_view bytes);
 
 // The programs that may show a print file when found on $PATH by their base name (a configured
-// viewer elsewhere must be an executable inside the drive root): text viewers and editors, never a
-// shell or an interpreter.
+// viewer elsewhere must be an executable inside the drive root): text viewers and editors, PDF
+// viewers, never a shell or an interpreter.
 const std::vector<std::string>& known_viewers();
 
 }  // namespace tlv::platform

@@ -21,6 +21,7 @@
 #include "runtime/console/headless.h"
 #include "runtime/device/device.h"
 #include "runtime/format/format.h"
+#include "tests/support/pdf_reader.h"
 
 namespace {
 
@@ -400,4 +401,26 @@ TEST(ListingsFlow, MainMenuOptionTwoListsIntoTheFileAndStartsTheViewer) {
     EXPECT_EQ(listed_numbers(text), (std::vector<int>{2, 3, 5, 7}));
     EXPECT_EQ(split(text, "\r\n").back(), totals(4, 2, 3, 1));
     EXPECT_EQ(split(text, "\r\n")[1], placed({{5, "Fecha : " + tlv::DTOC(tlv::DATE_TODAY())}}));
+}
+
+TEST(Listings, AsAPdfWithTheLinesOfThePrintFile) {
+    ProgramFixture pf;
+    add_fixture();
+    start(pf, range_keys());
+    tlv::ENTRALIS("4");
+    const std::string file = tlvtest::file_bytes(pf.path("LISTLVIE.TXT"));
+    tlv::prog().MMEM.set_text("MMEMPDF", "+");
+    std::string told;
+    play(pf, {{range_keys(), [&] { told = pf.at(23, 4, 15); }}, {"{Enter}", {}}});
+    tlv::ENTRALIS("4");
+    EXPECT_EQ(pf.keys_left(), 0u);
+    EXPECT_EQ(told, "PDF GRABADO EN ");
+    EXPECT_FALSE(std::filesystem::exists(pf.path("LISTLVIE.PRN")));
+    EXPECT_FALSE(std::filesystem::exists(pf.path("LPT1.OUT")));
+    // The print file holds the header once; one printer sheet holds it all.
+    EXPECT_TRUE(tlvtest::pdf_holds_sheets(pf.path("LISTLVIE.PDF"), tlvtest::print_file_sheets(file, 66, false)));
+    const tlvtest::PageLines page = tlvtest::pdf_page_lines(pf.path("LISTLVIE.PDF"), 1);
+    bool name = false;
+    for (const std::string& l : page) name = name || l.find("  7    IÑIGO E HIJOS SL") != std::string::npos;
+    EXPECT_TRUE(name);
 }

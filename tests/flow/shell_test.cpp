@@ -168,7 +168,7 @@ TEST(Settings, StartupCorrectionsReachTheFileOnTheNextSave) {
 TEST(Settings, ConfigurationScreenStoresTheSoundOffAsEmptyText) {
     Install in;
     // Review ("+"), sound "-", Enter through the other fields (Enter past the last ends the pass).
-    flow::Run r = in.run(std::string("{Enter}33{Dump}+-{Enter}{Enter}{Enter}{Enter}{Dump}{Enter}-") + flow::kLeave);
+    flow::Run r = in.run(std::string("{Enter}33{Dump}+-{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Dump}{Enter}-") + flow::kLeave);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto& screen = r.screens[0];
     EXPECT_EQ(screen.at(3, 28, 23), " 3.3.- CONFIGURACIONES ");
@@ -179,6 +179,10 @@ TEST(Settings, ConfigurationScreenStoresTheSoundOffAsEmptyText) {
     EXPECT_EQ(screen.at(9, 32, 1), "1");
     EXPECT_EQ(screen.at(14, 11, 20), "\\Ruta\\Programa Win.:");
     EXPECT_EQ(screen.at(14, 32, 18), "C:\\WINDOWS\\NOTEPAD");
+    EXPECT_EQ(screen.at(16, 11, 29), "Imprimir en PDF    :    (+/-)");
+    EXPECT_EQ(screen.at(16, 32, 1), "-");   // a settings file without it: no PDF
+    EXPECT_EQ(screen.at(17, 11, 20), "Visor de PDF       :");
+    EXPECT_EQ(screen.at(17, 32, 39), std::string(39, ' '));
     EXPECT_EQ(screen.at(23, 4, 30), "¿ CORRECTO ?  [ ]  [+] Revisar");
     EXPECT_EQ(r.screens[1].at(7, 32, 1), "-");
     std::string bytes = in.read("TLVMEMOR.MEM");
@@ -274,4 +278,16 @@ TEST(Startup, TableHeldExclusivelyByAnotherWorkstation) {
     EXPECT_TRUE(r.last().row(23).find("TLVCARAC.DBF") != std::string::npos) << r.last().row(23);
     // Once the other workstation has gone, the program starts.
     EXPECT_EQ(in.run(std::string("{Enter}") + flow::kLeave).status, 0);
+}
+
+TEST(Settings, ConfigurationScreenStoresThePdfOutputAndItsViewer) {
+    Install in;
+    // Review, Enter through the first five fields, PDF "+", the viewer, the blank answer.
+    flow::Run r = in.run(std::string("{Enter}33+{Enter}{Enter}{Enter}{Enter}{Enter}+evince{Enter}{Dump}{Enter}-") +
+                         flow::kLeave);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.screens[0].at(16, 32, 1), "+");
+    tlv::MemStore now = settings_of(in);
+    EXPECT_EQ(now.text("MMEMPDF"), "+");
+    EXPECT_EQ(now.text("MMEMDIRPDF"), "EVINCE" + std::string(33, ' '));
 }

@@ -3,6 +3,7 @@
 // print file opened in the viewer, the printer's bytes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "flow.h"
@@ -11,6 +12,7 @@
 #include "model/records.h"
 #include "runtime/memfile/memfile.h"
 #include "runtime/table/table.h"
+#include "tests/support/pdf_reader.h"
 
 using flow::Install;
 
@@ -195,4 +197,96 @@ TEST(AccountsViewFlow, TheMenuOffersWhatExistsPrintsEveryPageButTheDepositAndLea
     EXPECT_EQ(file.find("PAGINA S"), std::string::npos);
     EXPECT_NE(r.screens[4].row(3).find(" 1.9.S.- DEPOSITO DIGITAL: SOPORTE "), std::string::npos) << r.screens[4].row(3);
     EXPECT_EQ(r.screens[4].at(23, 4, 13), "¿ CONTINUAR ?");
+}
+
+// ---- the views as PDFs (MMEMPDF "+"): one PDF page per printer sheet, every line of the print
+// file of the same pages on it, the PDF beside the print file with the declarant's number.
+
+namespace {
+
+// Runs the view's keys once to the print file and once to the PDF; the print file's text.
+std::string print_file_then_pdf(const Install& in, const std::string& keys, const std::string& pdf_keys, flow::Run& pdf_run) {
+    const flow::Run txt = in.run(keys);
+    EXPECT_EQ(txt.status, 0) << txt.err;
+    const std::string file = in.read("VISTLVIE.TXT");
+    set_settings(in, {{"MMEMPDF", "+"}});
+    pdf_run = in.run(pdf_keys);
+    EXPECT_EQ(pdf_run.status, 0) << pdf_run.err;
+    return file;
+}
+
+std::vector<std::string> files_beginning(const Install& in, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(in.dir))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) names.push_back(e.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+TEST(PdfOutput, TheReturnPagesOnePdfPagePerSheetWithTheLinesOfThePrintFile) {
+    Install in;
+    ASSERT_EQ(in.run(std::string(flow::kToMenu) + flow::kLeave).status, 0);
+    add_finished_declarant(in);
+    flow::Run r;
+    const std::string file = print_file_then_pdf(in, kDeclarant + "8+00" + kOut, kDeclarant + "8+00{Dump}{Enter}" + kOut, r);
+    ASSERT_EQ(r.screens.size(), 2u);
+    // No viewer for PDFs set: the message line says where the file is.
+    EXPECT_EQ(r.screens[0].at(23, 4, 15), "PDF GRABADO EN ");
+    EXPECT_NE(r.screens[0].row(23).find("RENTA007.PDF ..."), std::string::npos) << r.screens[0].row(23);
+    for (const std::string& l : r.lines) EXPECT_EQ(l.rfind("VIEWER", 0), std::string::npos) << l;
+    EXPECT_EQ(files_beginning(in, "RENTA"), std::vector<std::string>{"RENTA007.PDF"});   // the sheets file removed
+
+    const std::string pdf = in.path("RENTA007.PDF");
+    // Six pages, the balance sheet on two sheets of 66 lines.
+    const std::vector<tlvtest::PageLines> sheets = tlvtest::print_file_sheets(file, 66, true);
+    EXPECT_EQ(sheets.size(), 7u);
+    EXPECT_TRUE(tlvtest::pdf_holds_sheets(pdf, sheets));
+    const tlvtest::PageLines first = tlvtest::pdf_page_lines(pdf, 1);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[0], "Empresa :   7 VISTAS DE PRUEBA SL  PAGINA 1");
+    const tlvtest::PageLines balance = tlvtest::pdf_page_lines(pdf, 3);
+    ASSERT_FALSE(balance.empty());
+    EXPECT_EQ(balance[0], "Empresa :   7 VISTAS DE PRUEBA SL  PAGINA 3");
+    bool figure = false;
+    for (const std::string& l : balance) figure = figure || l.find("123456,789.00") != std::string::npos;
+    EXPECT_TRUE(figure);
+    // The picture of the first page, for a reviewer.
+    std::filesystem::create_directories(TLV_TEST_OUTPUT);
+    const std::string png = std::string(TLV_TEST_OUTPUT) + "/return_page1";
+    tlvtest::command_output("pdftoppm -png -r 100 -f 1 -l 1 -singlefile '" + pdf + "' '" + png + "'");
+    EXPECT_TRUE(std::filesystem::exists(png + ".png"));
+}
+
+TEST(PdfOutput, TheAccountsPagesAsAPdfAndOpenedInThePdfViewer) {
+    Install in;
+    ASSERT_EQ(in.run(std::string(flow::kToMenu) + flow::kLeave).status, 0);
+    add_finished_declarant(in);
+    set_settings(in, {{"MMEMDIRPDF", "EVINCE"}});
+    flow::Run r;
+    const std::string file = print_file_then_pdf(in, kDeclarant + "9+01" + kOut, kDeclarant + "9+01" + kOut, r);
+    const std::string pdf = in.path("CUENT007.PDF");
+    int viewers = 0;
+    for (const std::string& l : r.lines) viewers += l == "VIEWER " + pdf;
+    EXPECT_EQ(viewers, 1);
+    EXPECT_EQ(files_beginning(in, "CUENT"), std::vector<std::string>{"CUENT007.PDF"});
+    const std::vector<tlvtest::PageLines> sheets = tlvtest::print_file_sheets(file, 66, true);
+    EXPECT_GT(sheets.size(), 5u);   // the notes take several sheets
+    EXPECT_TRUE(tlvtest::pdf_holds_sheets(pdf, sheets));
+}
+
+TEST(PdfOutput, APdfThatCannotBeWrittenIsToldAndLeavesNoPartialFile) {
+    Install in;
+    ASSERT_EQ(in.run(std::string(flow::kToMenu) + flow::kLeave).status, 0);
+    add_finished_declarant(in);
+    set_settings(in, {{"MMEMPDF", "+"}});
+    std::filesystem::create_directory(in.path("RENTA007.PDF"));   // the name is taken by a folder
+    const flow::Run r = in.run(kDeclarant + "8+1 {Dump}{Enter}" + kOut);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.screens.size(), 2u);
+    EXPECT_EQ(r.screens[0].at(23, 4, 36), "¡ ERROR AL GRABAR RENTA007.PDF ! ...");
+    EXPECT_GE(r.screens[0].bells, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(in.path("RENTA007.PDF")));
+    EXPECT_TRUE(std::filesystem::is_empty(in.path("RENTA007.PDF")));
+    EXPECT_EQ(files_beginning(in, "RENTA"), std::vector<std::string>{"RENTA007.PDF"});
 }

@@ -421,6 +421,6 @@ TEST(Listings, AsAPdfWithTheLinesOfThePrintFile) {
     EXPECT_TRUE(tlvtest::pdf_holds_sheets(pf.path("LISTLVIE.PDF"), tlvtest::print_file_sheets(file, 66, false)));
     const tlvtest::PageLines page = tlvtest::pdf_page_lines(pf.path("LISTLVIE.PDF"), 1);
     bool name = false;
-    for (const std::string& l : page) name = name || l.find("  7    IÑIGO E HIJOS SL") != std::string::npos;
+    for (const std::string& l : page) name = name || l.find("  7  IÑIGO E HIJOS SL") != std::string::npos;
     EXPECT_TRUE(name);
 }

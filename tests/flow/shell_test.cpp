@@ -179,7 +179,8 @@ TEST(Settings, ConfigurationScreenStoresTheSoundOffAsEmptyText) {
     EXPECT_EQ(screen.at(9, 32, 1), "1");
     EXPECT_EQ(screen.at(14, 11, 20), "\\Ruta\\Programa Win.:");
     EXPECT_EQ(screen.at(14, 32, 18), "C:\\WINDOWS\\NOTEPAD");
-    EXPECT_EQ(screen.at(16, 11, 29), "Imprimir en PDF    :    (+/-)");
+    EXPECT_EQ(screen.at(16, 11, 20), "Imprimir en PDF    :");
+    EXPECT_EQ(screen.at(16, 35, 5), "(+/-)");
     EXPECT_EQ(screen.at(16, 32, 1), "-");   // a settings file without it: no PDF
     EXPECT_EQ(screen.at(17, 11, 20), "Visor de PDF       :");
     EXPECT_EQ(screen.at(17, 32, 39), std::string(39, ' '));

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -47,7 +48,9 @@ inline PageLines pdf_page_lines(const std::string& pdf, int page) {
     const std::string n = std::to_string(page);
     std::string text = command_output("pdftotext -fixed 6 -f " + n + " -l " + n + " '" + pdf + "' - 2>/dev/null");
     if (!text.empty() && text.back() == '\f') text.pop_back();
-    return text_lines(text);
+    PageLines lines = text_lines(text);
+    for (std::string& l : lines) l.erase(0, std::min(l.find_first_not_of(' '), std::min<size_t>(6, l.size())));
+    return lines;
 }
 
 // The sheets a printer makes of a print file's pages (code page 850 text in CR LF lines; pages

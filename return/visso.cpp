@@ -408,10 +408,10 @@ void run_view_menu(const ViewMenu& m) {
                 if (e->key == answer) run.push_back(e);
             label = run.empty() || run.front()->label.empty() ? "PAGINA " + answer : run.front()->label;
         }
-        const ViewTarget target = !printer                       ? ViewTarget::Screen
-                                  : pdf                            ? ViewTarget::Printer
-                                  : p.mem("MMEMIMPWIN") == "+" ? ViewTarget::File
-                                                                   : ViewTarget::Printer;
+        // A PDF is printed as for the printer, into the PDF's sheets file.
+        const ViewTarget target = !printer                             ? ViewTarget::Screen
+                                  : !pdf && p.mem("MMEMIMPWIN") == "+" ? ViewTarget::File
+                                                                       : ViewTarget::Printer;
         const std::string pdf_file = pdf ? pdf_name(m.pdf_prefix, static_cast<int>(p.MNUMERO)) : std::string();
         if (target == ViewTarget::Screen) {
             c.clear_region(3, 1, 3, 78);

@@ -124,8 +124,8 @@ TEST(Settings, ColourOffRepaintsTheMenuBackground) {
     ProgramFixture pf;
     ASSERT_EQ(prog().mem("MMEMCOLOR"), "+");
     unsigned char coloured = prog().MPANTAMENU.cells[10 * 80 + 10].attr;
-    // Review, keep sound/confirmation/cursor, colour "-", keep the viewer; accept.
-    pf.keys("+{Enter}{Enter}{Enter}-{Enter}{Enter}");
+    // Review, keep sound/confirmation/cursor, colour "-", keep the viewer and the PDF output; accept.
+    pf.keys("+{Enter}{Enter}{Enter}-{Enter}{Enter}{Enter}{Enter}");
     ENTRAMAN_CONFIG();
     EXPECT_EQ(prog().mem("MMEMCOLOR"), "-");
     unsigned char plain = prog().MPANTAMENU.cells[10 * 80 + 10].attr;

@@ -8,6 +8,7 @@
 //   build-dir/bench/pdf_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include "generated_program.h"
 #include "summary.h"
 
 #include <unistd.h>
@@ -111,29 +112,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The shipped files next to this program's build (build/dist), then the generated tables.
-    const std::filesystem::path dist = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "dist";
-    char tmpl[] = "/tmp/tlv_pdf_bench_XXXXXX";
-    if (!::mkdtemp(tmpl)) return 1;
-    const std::string root = tmpl;
-    g_dir = root + "/TLV19";
-    std::filesystem::create_directories(g_dir);
-    for (const auto& e : std::filesystem::directory_iterator(dist)) std::filesystem::copy_file(e.path(), g_dir + "/" + e.path().filename().string());
-    gen::Options opt;   // 998 declarants, seed 1
-    opt.texto_source = (dist / "TLVTEXTO.DBF").string();
-    gen::Result res;
-    std::string err;
-    if (!gen::generate(g_dir, opt, &res, err)) {
-        std::fprintf(stderr, "pdf_bench: %s\n", err.c_str());
-        return 1;
-    }
-    platform::set_program_dir(g_dir);
-    platform::set_headless(true);
-    console().set_backend(std::make_unique<MemoryBackend>());
-    if (!STARTUP(false)) {
-        std::fprintf(stderr, "pdf_bench: the program did not start\n");
-        return 1;
-    }
+    bench::GeneratedProgram g;
+    if (!bench::start_generated_program("pdf_bench", g)) return 1;
+    g_dir = g.dir;
+    const gen::Result& res = g.set;
     g_numbers = res.numbers;
     prog().MOPCION = "3";
     std::printf("%zu declarants, page length %d lines\n", g_numbers.size(), static_cast<int>(prog().MLONG));
@@ -147,9 +129,7 @@ int main(int argc, char** argv) {
                       c.of("BM_PrintFilesAllDeclarants"));
     double load[3] = {0, 0, 0};
     if (::getloadavg(load, 3) > 0) std::printf("load average during the run: %.2f (on %u cores)\n", load[0], std::thread::hardware_concurrency());
-    close_tables();
-    console().set_backend(nullptr);
-    std::filesystem::remove_all(root);
+    bench::stop_generated_program(g);
     benchmark::Shutdown();
     return 0;
 }

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "accounts/xml.h"
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/settings.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "ui/tables.h"
 #include "model/layouts.h"
 #include "model/view.h"
 #include "runtime/console/console.h"

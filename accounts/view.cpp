@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "accounts/deposit.h"
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "entry/options.h"
 #include "model/records.h"
 #include "model/view.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <type_traits>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "model/catalog.h"
 #include "runtime/console/cp850.h"
 #include "runtime/device/device.h"

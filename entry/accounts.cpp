@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/settings.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "ui/tables.h"
 #include "entry/certificate.h"
 #include "entry/declarant.h"
 #include "entry/notes.h"

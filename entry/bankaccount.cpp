@@ -1,6 +1,6 @@
 #include "entry/bankaccount.h"
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace tlv {
 

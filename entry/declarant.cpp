@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "model/declarant.h"
 #include "model/layouts.h"
 #include "runtime/console/console.h"

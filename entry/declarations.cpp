@@ -1,8 +1,8 @@
 #include "entry/declarations.h"
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/settings.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
 #include "entry/declarant.h"
 #include "entry/declmenu.h"
 

@@ -1,9 +1,9 @@
 #include "entry/declmenu.h"
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/settings.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "ui/tables.h"
 #include "entry/balance.h"
 #include "entry/declarant.h"
 #include "entry/identification.h"

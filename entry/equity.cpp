@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "entry/options.h"
 #include "entry/review.h"
 #include "entry/slotscreen.h"

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/calculator.h"
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/calculator.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "entry/lists.h"
 #include "entry/review.h"
 #include "model/layouts.h"

@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/settings.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "ui/tables.h"
 #include "entry/declarant.h"
 #include "model/declarant.h"
 #include "return/design.h"

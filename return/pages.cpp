@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <array>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "model/view.h"
 #include "return/lines.h"
 #include "return/offsets.h"

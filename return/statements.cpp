@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "model/records.h"
 #include "return/lines.h"
 #include "tax/equity.h"

@@ -6,8 +6,8 @@
 
 #include "admin/maintenance.h"
 #include "admin_support.h"
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "entry/declarant.h"
 #include "holder.h"
 #include "model/records.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "entry/declarant.h"
 #include "model/layouts.h"
 #include "model/records.h"
 #include "program.h"
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 #include "runtime/console/console.h"
 #include "runtime/console/cp850.h"
 

@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "amounts_support.h"
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "entry/balance.h"
 #include "entry/declarant.h"
 #include "model/records.h"

@@ -6,8 +6,8 @@
 #include <cerrno>
 
 #include "amounts_support.h"
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "entry/declarant.h"
 #include "entry/taxdata.h"
 #include "model/records.h"

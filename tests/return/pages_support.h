@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "model/catalog.h"
 #include "model/declarant.h"
 #include "model/records.h"

@@ -1,9 +1,9 @@
 // The adding-machine calculator ("+") and the pesetas-to-euros converter ("/") that pop up over
 // the amount field being edited and write their result into it.
-#include "app/calculator.h"
+#include "ui/calculator.h"
 
-#include "app/context.h"
-#include "app/dialogs.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
 #include "runtime/console/console.h"
 #include "runtime/format/format.h"
 

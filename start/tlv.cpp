@@ -1,13 +1,13 @@
-#include "app/tlv.h"
+#include "start/tlv.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include "admin/maintenance.h"
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/settings.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "ui/tables.h"
 #include "entry/options.h"
 #include "entry/declarations.h"
 #include "runtime/console/console.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/run.h"
+#include "start/run.h"
 #include "runtime/console/console.h"
 #include "runtime/console/cp850.h"
 #include "runtime/console/terminal.h"

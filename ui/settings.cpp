@@ -1,11 +1,11 @@
 // The configuration screen of the maintenance menu and the settings file.
-#include "app/settings.h"
+#include "ui/settings.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "app/context.h"
-#include "app/dialogs.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
 #include "runtime/console/console.h"
 #include "runtime/platform/platform.h"
 

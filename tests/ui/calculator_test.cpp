@@ -1,9 +1,9 @@
 // The calculator and the converter on an amount field, driven by keys.
 #include <gtest/gtest.h>
 
-#include "app/calculator.h"
-#include "app/context.h"
-#include "app/dialogs.h"
+#include "ui/calculator.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
 #include "program.h"
 #include "runtime/console/console.h"
 #include "runtime/form/form.h"

@@ -1,4 +1,4 @@
-#include "app/tables.h"
+#include "ui/tables.h"
 
 #include <filesystem>
 #include <system_error>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "admin/import.h"
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 #include "model/layouts.h"
 #include "runtime/console/console.h"
 #include "runtime/platform/platform.h"

@@ -1,12 +1,12 @@
-#include "app/run.h"
+#include "start/run.h"
 
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 
-#include "app/tables.h"
-#include "app/tlv.h"
+#include "ui/tables.h"
+#include "start/tlv.h"
 #include "runtime/console/console.h"
 #include "runtime/console/cp850.h"
 #include "runtime/console/terminal.h"

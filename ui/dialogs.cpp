@@ -1,10 +1,10 @@
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "app/context.h"
+#include "ui/context.h"
 #include "runtime/console/console.h"
 #include "runtime/console/cp850.h"
 #include "runtime/format/format.h"

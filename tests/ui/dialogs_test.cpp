@@ -1,10 +1,10 @@
 // Screen conventions and common dialogs, in process.
 #include <gtest/gtest.h>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/settings.h"
-#include "app/tlv.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "start/tlv.h"
 #include "program.h"
 #include "runtime/console/console.h"
 #include "runtime/form/form.h"

@@ -9,7 +9,7 @@
 #include "entry/options.h"
 #include "model/records.h"
 #include "model/view.h"
-#include "return/lines.h"
+#include "pages/lines.h"
 #include "runtime/console/console.h"
 #include "runtime/form/form.h"
 

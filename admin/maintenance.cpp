@@ -8,7 +8,7 @@
 #include "ui/dialogs.h"
 #include "ui/settings.h"
 #include "ui/tables.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "runtime/console/console.h"
 #include "runtime/form/form.h"
 

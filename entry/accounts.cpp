@@ -8,7 +8,7 @@
 #include "ui/settings.h"
 #include "ui/tables.h"
 #include "entry/certificate.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "entry/notes.h"
 #include "entry/options.h"
 #include "entry/review.h"

@@ -6,7 +6,7 @@
 #include "ui/dialogs.h"
 #include "ui/tables.h"
 #include "entry/amounts.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "entry/review.h"
 #include "runtime/console/console.h"
 #include "runtime/format/format.h"

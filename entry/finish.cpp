@@ -9,7 +9,7 @@
 #include "ui/settings.h"
 #include "ui/tables.h"
 #include "entry/bankaccount.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "entry/options.h"
 #include "entry/review.h"
 #include "entry/slotscreen.h"

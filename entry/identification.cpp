@@ -7,7 +7,7 @@
 #include "ui/context.h"
 #include "ui/dialogs.h"
 #include "ui/tables.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "entry/review.h"
 #include "entry/rowlist.h"
 #include "model/catalog.h"

@@ -7,7 +7,7 @@
 #include "ui/dialogs.h"
 #include "ui/settings.h"
 #include "ui/tables.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "entry/group.h"
 #include "entry/options.h"
 #include "entry/rowlist.h"

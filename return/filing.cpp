@@ -13,7 +13,7 @@
 #include "ui/dialogs.h"
 #include "ui/settings.h"
 #include "ui/tables.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "model/declarant.h"
 #include "return/design.h"
 #include "return/filing_pages.h"

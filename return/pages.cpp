@@ -8,7 +8,7 @@
 #include "ui/dialogs.h"
 #include "ui/tables.h"
 #include "model/view.h"
-#include "return/lines.h"
+#include "pages/lines.h"
 #include "return/offsets.h"
 #include "return/view.h"
 #include "tax/adjust.h"

@@ -3,7 +3,7 @@
 // Each page routine stands before its captions in the screen-text table and writes its lines
 // through F_VISSO; false when the user ended the page at a pause.
 #pragma once
-#include "return/statements.h"
+#include "pages/statements.h"
 
 namespace tlv {
 

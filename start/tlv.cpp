@@ -9,7 +9,7 @@
 #include "ui/settings.h"
 #include "ui/tables.h"
 #include "entry/options.h"
-#include "entry/declarations.h"
+#include "start/declarations.h"
 #include "runtime/console/console.h"
 #include "runtime/device/device.h"
 #include "runtime/format/format.h"

@@ -8,7 +8,7 @@
 #include "admin_support.h"
 #include "ui/context.h"
 #include "ui/tables.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "holder.h"
 #include "model/records.h"
 #include "program.h"

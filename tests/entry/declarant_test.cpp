@@ -8,7 +8,7 @@
 
 #include "ui/context.h"
 #include "ui/tables.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "model/layouts.h"
 #include "model/records.h"
 #include "program.h"

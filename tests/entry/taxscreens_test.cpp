@@ -8,7 +8,7 @@
 #include "amounts_support.h"
 #include "ui/context.h"
 #include "ui/tables.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "entry/taxdata.h"
 #include "model/records.h"
 #include "model/slots.h"

@@ -20,7 +20,7 @@
 #include "model/declarant.h"
 #include "model/records.h"
 #include "program.h"
-#include "return/visso.h"
+#include "pages/visso.h"
 #include "runtime/console/console.h"
 #include "runtime/console/cp850.h"
 #include "runtime/console/keys.h"

@@ -1,11 +1,11 @@
-#include "entry/declmenu.h"
+#include "start/declmenu.h"
 
 #include "ui/context.h"
 #include "ui/dialogs.h"
 #include "ui/settings.h"
 #include "ui/tables.h"
 #include "entry/balance.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "entry/identification.h"
 #include "entry/options.h"
 #include "model/declarant.h"

@@ -1,4 +1,4 @@
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 
 #include <algorithm>
 #include <vector>

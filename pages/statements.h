@@ -9,8 +9,8 @@
 #pragma once
 #include "model/declarant.h"
 #include "model/slots.h"
-#include "return/page.h"
-#include "return/visso.h"
+#include "pages/page.h"
+#include "pages/visso.h"
 
 namespace tlv {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "return/page.h"
+#include "pages/page.h"
 
 namespace tlv {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "return/page.h"
+#include "pages/page.h"
 
 namespace tlv::pagelines {
 

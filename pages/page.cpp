@@ -1,4 +1,4 @@
-#include "return/page.h"
+#include "pages/page.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "entry/declarations.h"
+#include "start/declarations.h"
 
 #include "ui/context.h"
 #include "ui/dialogs.h"
 #include "ui/settings.h"
-#include "entry/declarant.h"
-#include "entry/declmenu.h"
+#include "ui/declarant.h"
+#include "start/declmenu.h"
 
 namespace tlv {
 

@@ -1,10 +1,10 @@
-#include "return/visso.h"
+#include "pages/visso.h"
 
 #include "ui/context.h"
 #include "ui/dialogs.h"
 #include "ui/settings.h"
 #include "ui/tables.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "runtime/console/console.h"
 #include "runtime/console/keys.h"
 #include "runtime/device/device.h"

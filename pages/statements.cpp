@@ -1,11 +1,11 @@
-#include "return/statements.h"
+#include "pages/statements.h"
 
 #include <algorithm>
 
 #include "ui/context.h"
 #include "ui/tables.h"
 #include "model/records.h"
-#include "return/lines.h"
+#include "pages/lines.h"
 #include "tax/equity.h"
 
 namespace tlv {

@@ -6,7 +6,6 @@
 #include "ui/context.h"
 #include "ui/dialogs.h"
 #include "ui/tables.h"
-#include "entry/options.h"
 #include "model/records.h"
 #include "model/view.h"
 #include "pages/lines.h"

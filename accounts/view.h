@@ -3,7 +3,7 @@
 // the certificate of the meeting, the officers) on the screen, the printer or the print file, and
 // the way to the digital deposit. The pages are written by the output of the return view.
 #pragma once
-#include "return/view.h"
+#include "pages/statements.h"
 
 namespace tlv {
 
@@ -34,5 +34,7 @@ inline constexpr int kReportCompanyCaptions = 7;
 // The print file of the accounts view.
 inline constexpr const char* kAccountsPrintFile = "VISTLVIE.TXT";
 ViewMenu accounts_view_menu();
+// Declaration menu 9: accounts view and the digital deposit (finished accounts).
+void VISUACUE();
 
 }  // namespace tlv

@@ -5,7 +5,6 @@
 #include "ui/context.h"
 #include "ui/dialogs.h"
 #include "ui/tables.h"
-#include "entry/options.h"
 #include "model/layouts.h"
 #include "runtime/console/console.h"
 #include "runtime/device/device.h"

@@ -2,7 +2,6 @@
 
 #include "ui/context.h"
 #include "ui/dialogs.h"
-#include "entry/options.h"
 #include "return/filing.h"
 
 namespace tlv {

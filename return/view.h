@@ -24,5 +24,7 @@ bool VISSO26();   // joint taxation
 inline constexpr const char* kReturnPrintFile = "VISTLVIE.TXT";
 // The menu of the view.
 ViewMenu return_view_menu();
+// Declaration menu 8: return pages and the filing file (a finished return).
+void VISUATLV();
 
 }  // namespace tlv

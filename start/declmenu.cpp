@@ -4,12 +4,14 @@
 #include "ui/dialogs.h"
 #include "ui/settings.h"
 #include "ui/tables.h"
+#include "accounts/view.h"
 #include "entry/balance.h"
 #include "ui/declarant.h"
 #include "entry/identification.h"
 #include "entry/options.h"
 #include "model/declarant.h"
 #include "model/layouts.h"
+#include "return/view.h"
 #include "runtime/console/console.h"
 
 namespace tlv {

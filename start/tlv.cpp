@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "admin/import.h"
+#include "admin/listings.h"
 #include "admin/maintenance.h"
 #include "ui/context.h"
 #include "ui/dialogs.h"
@@ -198,6 +200,11 @@ bool STARTUP(bool interactive) {
     TITULTLV();
     if (colour_mode()) c.set_colour(kColourNormal);
     message("PROCESANDO . . .");
+    // An import of the previous year's data that a kill stopped while it put its files in place is
+    // completed first (or its work cleared away, when it had not begun to).
+    std::string why;
+    if (!admin::finish_interrupted_import(why))
+        return startup_failure(cp("ERROR: No se puede abrir el fichero ") + "TLVIMPOR.SWP", interactive);
     // The four tables.
     if (!open_tables(failed)) return startup_failure(cp("ERROR: No se puede abrir el fichero ") + failed, interactive);
     // The program-wide variables of a run.

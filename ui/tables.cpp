@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "admin/import.h"
 #include "ui/dialogs.h"
 #include "model/layouts.h"
 #include "runtime/console/console.h"
@@ -43,13 +42,6 @@ bool open_tables(std::string& failed) {
     table::Workspace& w = db();
     w.set_key_wait([](double seconds) { return console().inkey(seconds); });
     w.set_wait_notice(show_wait);
-    // An import of the previous year's data that a kill stopped while it put its files in place is
-    // completed first (or its work cleared away, when it had not begun to).
-    std::string why;
-    if (!admin::finish_interrupted_import(why)) {
-        failed = "TLVIMPOR.SWP";
-        return false;
-    }
     std::vector<std::pair<std::string, long>> incomplete;
     for (const auto& t : model::kTables) {
         std::error_code ec;

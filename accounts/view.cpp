@@ -11,6 +11,7 @@
 #include "pages/lines.h"
 #include "runtime/console/console.h"
 #include "runtime/form/form.h"
+#include "runtime/format/trim.h"
 
 namespace tlv {
 
@@ -26,10 +27,10 @@ using Fields = std::vector<pages::Field>;
 std::string joined(std::initializer_list<std::string> parts) {
     std::string out;
     for (const std::string& p : parts) {
-        const size_t a = p.find_first_not_of(' ');
-        if (a == std::string::npos) continue;
+        const std::string t = ALLTRIM(p);
+        if (t.empty()) continue;
         if (!out.empty()) out += ' ';
-        out += p.substr(a, p.find_last_not_of(' ') - a + 1);
+        out += t;
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include "runtime/console/console.h"
 #include "runtime/device/device.h"
 #include "runtime/format/format.h"
+#include "runtime/format/trim.h"
 #include "runtime/platform/platform.h"
 
 namespace tlv {
@@ -125,11 +126,6 @@ bool printer_ready_or_given_up() {
     return true;
 }
 
-std::string trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 }  // namespace
 
 const Listing* listing_of(const std::string& option) {
@@ -239,7 +235,7 @@ void ENTRALIS(const std::string& option) {
         notice(cp("¡ ERROR AL GRABAR ") + kListingFile + " ! ... ");
         return;
     }
-    platform::run_program(trimmed(p.mem("MMEMDIRWIN")) + " " + kListingFile);
+    platform::run_program(ALLTRIM(p.mem("MMEMDIRWIN")) + " " + kListingFile);
 }
 
 }  // namespace tlv

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "runtime/device/device.h"
+#include "runtime/format/trim.h"
 
 namespace tlv::pages {
 
@@ -50,12 +51,6 @@ std::string padded(long long n, int width, bool* fits = nullptr) {
 std::string fitted(std::string s, int width) {
     s.resize(static_cast<size_t>(width), ' ');
     return s;
-}
-
-std::string trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 std::string date_in(Date d, const std::string& format) {
@@ -133,7 +128,7 @@ std::string record_text(const Field& f, const Value& v, const std::function<std:
         case Kind::Number: return padded(std::llround(as_number(v)), f.width, fits);
         case Kind::Text: {
             const std::string t = filter ? filter(as_text(v)) : as_text(v);
-            return fitted(trimmed(t), f.width);
+            return fitted(ALLTRIM(t), f.width);
         }
         case Kind::Date: {
             const Date* d = std::get_if<Date>(&v);

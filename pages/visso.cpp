@@ -9,28 +9,17 @@
 #include "runtime/console/keys.h"
 #include "runtime/device/device.h"
 #include "runtime/form/form.h"
+#include "runtime/format/trim.h"
 #include "runtime/platform/platform.h"
 
 namespace tlv {
 
 namespace {
 
-std::string rtrim(const std::string& s) {
-    const size_t b = s.find_last_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(0, b + 1);
-}
-
-std::string trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : rtrim(s.substr(a));
-}
-
 const std::string& blank_caption() {
     static const std::string b(pages::kCaptionWidth, ' ');
     return b;
 }
-
-bool g_in_view = false;   // a view's page loop is running (its target set by the menu)
 
 }  // namespace
 
@@ -41,10 +30,10 @@ const std::vector<std::string>& Captions::block(const std::string& key) {
     if (it != cache_.end()) return it->second;
     std::vector<std::string> rows;
     if (table::Area* t = db().find(model::kTexto.alias)) {
-        const std::string want = rtrim(key);
+        const std::string want = RTRIM(key);
         if (t->seek(key)) {
             for (; !t->eof(); t->skip(1)) {
-                if (rtrim(t->text("CLAVE")) != want) break;
+                if (RTRIM(t->text("CLAVE")) != want) break;
                 std::string line = t->text("TEXTO");
                 line.resize(pages::kCaptionWidth, ' ');
                 rows.push_back(std::move(line));
@@ -93,7 +82,7 @@ ViewOutput& view_output() {
 std::string F_ALFAMIN(const std::string& text) {
     // Code page 850: ñ Ñ ç Ç á é í ó ú Á É Í Ó Ú ü Ü º ª ¿ ¡
     static const std::string kept = "\xa4\xa5\x87\x80\xa0\x82\xa1\xa2\xa3\xb5\x90\xd6\xe0\xe9\x81\x9a\xa7\xa6\xa8\xad";
-    std::string out = rtrim(text);
+    std::string out = RTRIM(text);
     for (char& ch : out) {
         const unsigned char b = static_cast<unsigned char>(ch);
         const bool printable = (b >= 32 && b <= 93) || b == 95 || (b >= 97 && b <= 122);
@@ -111,7 +100,7 @@ void write_caption(ViewOutput& o, int row, const std::string& caption, int from,
             DEVOUT(caption);
             return;
         case ViewTarget::Printer: {
-            const std::string t = rtrim(caption);
+            const std::string t = RTRIM(caption);
             if (t.empty()) return;
             DEVPOS(row, 1);
             DEVOUT(t);
@@ -210,8 +199,6 @@ bool show_lines(const pages::DevicePage& page) {
 
 namespace {
 
-int g_pages = 0;   // pages headed in the running print job
-
 std::string name_line() {
     const Program& p = prog();
     return "Empresa : " + STR(p.MNUMERO, 3) + " " + p.MNOMBRE;
@@ -228,7 +215,7 @@ bool view_begin(ViewTarget target, const std::string& print_file) {
     o.page.clear();
     o.captions.clear();
     o.MNOMBREVIS = name_line();
-    g_pages = 0;
+    o.pages_headed = 0;
     if (target == ViewTarget::Screen) {
         SET_DEVICE(OutDevice::Screen);
         o.MLIN = kScreenStartRow;
@@ -253,12 +240,12 @@ void view_page_header(const std::string& label) {
         o.MLIN = kScreenStartRow;
         return;
     }
-    const int row = o.target == ViewTarget::File && g_pages > 0 ? static_cast<int>(o.MLIN) + 1 : 0;
+    const int row = o.target == ViewTarget::File && o.pages_headed > 0 ? static_cast<int>(o.MLIN) + 1 : 0;
     const std::string line = o.MNOMBREVIS + "  " + label;
     DEVPOS(row, 0);
     DEVOUT(o.target == ViewTarget::File ? F_ALFAMIN(line) : line);
     o.MLIN = row;
-    ++g_pages;
+    ++o.pages_headed;
 }
 
 void view_page_break() {
@@ -285,12 +272,12 @@ void view_end(const std::string& print_file) {
         notice(cp("¡ ERROR AL GRABAR ") + print_file + " ! ... ");
         return;
     }
-    platform::run_program(trim(prog().mem("MMEMDIRWIN")) + " " + print_file);
+    platform::run_program(ALLTRIM(prog().mem("MMEMDIRWIN")) + " " + print_file);
 }
 
 bool view_adopt() {
-    if (g_in_view) return false;
     ViewOutput& o = view_output();
+    if (o.in_view) return false;
     std::string port = output().printer_target();
     for (char& ch : port) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     if (prog().MOPCION != "3")
@@ -300,12 +287,12 @@ bool view_adopt() {
     o.ended = false;
     o.MNOMBREVIS = name_line();
     o.MLIN = o.target == ViewTarget::Screen ? kScreenStartRow : PROW();
-    g_in_view = true;
+    o.in_view = true;
     return true;
 }
 
 void view_release(bool adopted) {
-    if (adopted) g_in_view = false;
+    if (adopted) view_output().in_view = false;
 }
 
 // ---------------------------------------------------------------- the menu of a view
@@ -414,7 +401,7 @@ void run_view_menu(const ViewMenu& m) {
             message("IMPRIMIENDO " + label);
         }
         if (!view_begin(target, m.print_file)) continue;
-        g_in_view = true;
+        view_output().in_view = true;
         for (size_t i = 0; i < run.size(); ++i) {
             const ViewEntry& e = *run[i];
             if (i > 0 && target != ViewTarget::Screen) view_page_break();
@@ -423,7 +410,7 @@ void run_view_menu(const ViewMenu& m) {
             e.page();
         }
         view_end(m.print_file);
-        g_in_view = false;
+        view_output().in_view = false;
     }
 }
 

@@ -85,6 +85,8 @@ struct ViewOutput {
     int forced_pauses = 0;    // screenfuls ended because the rows ran out (a page longer than a screen)
     // Told of every caption written: its row, its line number in the block (1-based), its text.
     std::function<void(int row, int line, const std::string& caption)> on_caption;
+    bool in_view = false;     // a view's page loop is running (its target set by the menu)
+    int pages_headed = 0;     // pages headed in the running print job
 };
 ViewOutput& view_output();
 

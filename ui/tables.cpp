@@ -8,6 +8,7 @@
 #include "ui/dialogs.h"
 #include "model/layouts.h"
 #include "runtime/console/console.h"
+#include "runtime/format/trim.h"
 #include "runtime/platform/platform.h"
 
 namespace tlv {
@@ -81,9 +82,7 @@ bool F_TITULO(std::string_view code) {
         t.skip(1);
     else
         t.seek(code);
-    std::string title = t.text("TEXTO");
-    size_t a = title.find_first_not_of(' '), b = title.find_last_not_of(' ');
-    title = a == std::string::npos ? std::string() : title.substr(a, b - a + 1);
+    const std::string title = ALLTRIM(t.text("TEXTO"));
     colour_frame();
     std::string shade;
     for (int i = 0; i < 78; ++i) shade += cp("░");

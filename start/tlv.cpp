@@ -10,7 +10,6 @@
 #include "ui/dialogs.h"
 #include "ui/settings.h"
 #include "ui/tables.h"
-#include "entry/options.h"
 #include "start/declarations.h"
 #include "runtime/console/console.h"
 #include "runtime/device/device.h"

@@ -7,7 +7,6 @@
 
 #include "../return/pages_support.h"
 #include "accounts/view.h"
-#include "tax/equity.h"
 
 using namespace tlv;
 using namespace pages_test;

@@ -6,7 +6,6 @@
 #include "pages_support.h"
 #include "return/offsets.h"
 #include "return/view.h"
-#include "tax/liquidation.h"
 
 using namespace tlv;
 using namespace pages_test;

@@ -370,7 +370,7 @@ void VISCUC() {
         const TextRow who(carac::I4_OFFICER, rows[i]);
         if (who.text("SIGNSCERT") != "+") continue;
         std::string name = who.text("NAME");
-        name = name.substr(0, name.find_last_not_of(' ') + 1);
+        name = RTRIM(name);
         b.bare({text_at(3, (signing++ == 0 ? "D. " : "y don ") + name), text_at(50, office_name(who.text("OFFICE")))});
     }
     b.line();   // caption: the office of the signatories

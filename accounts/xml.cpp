@@ -355,8 +355,7 @@ std::string value_text(const XmlValue& v) {
         case XmlValue::Kind::Number: {
             if (v.number == 0) return {};
             std::string s = STR(v.number, v.width, v.decimals);
-            s.erase(0, s.find_first_not_of(' '));
-            return s;
+            return LTRIM(s);
         }
         case XmlValue::Kind::Date:
             return v.date.empty() ? std::string() : dotted(v.date);
@@ -467,8 +466,7 @@ using accounts::XmlSource;
 using accounts::XmlValue;
 
 std::string F_ALFAXML(std::string_view cp850) {
-    std::string s(cp850);
-    s.erase(s.find_last_not_of(' ') + 1);
+    std::string s = RTRIM(cp850);
     for (char& ch : s) {
         const unsigned char c = static_cast<unsigned char>(ch);
         if ((c >= 32 && c <= 93) || c == 95 || (c >= 97 && c <= 122)) continue;

@@ -19,6 +19,7 @@
 #include "runtime/console/console.h"
 #include "runtime/form/form.h"
 #include "runtime/format/format.h"
+#include "runtime/format/trim.h"
 
 namespace tlv {
 
@@ -70,7 +71,7 @@ bool first_empty(const Row& r) { return EMPTY(std::get<std::string>(r.var[1])); 
 // A limit with thousands separators: 9999999.99 -> "9,999,999.99".
 std::string grouped(double v, int decimals) {
     std::string s = STR(std::fabs(v), 1 + 15 + decimals, decimals);
-    s = s.substr(s.find_first_not_of(' '));
+    s = LTRIM(s);
     size_t point = decimals > 0 ? s.find('.') : s.size();
     std::string out = s.substr(point);
     for (size_t i = point, n = 0; i-- > 0; ++n) {

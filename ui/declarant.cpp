@@ -11,6 +11,7 @@
 #include "runtime/console/console.h"
 #include "runtime/console/cp850.h"
 #include "runtime/format/format.h"
+#include "runtime/format/trim.h"
 
 namespace tlv {
 
@@ -115,8 +116,7 @@ bool F_LOCA(const std::string& word) {
         F_CIERCUAD();
         return true;
     }
-    size_t end = search.find_last_not_of(' ');
-    const std::string prefix = end == std::string::npos ? std::string() : search.substr(0, end + 1);
+    const std::string prefix = RTRIM(search);
 
     w.select(model::kEmpre.alias);
     table::Area& e = w.cur();

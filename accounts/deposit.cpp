@@ -7,15 +7,16 @@
 #include <string_view>
 
 #include "accounts/xml.h"
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/settings.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "ui/tables.h"
 #include "model/layouts.h"
 #include "model/view.h"
 #include "runtime/console/console.h"
 #include "runtime/device/device.h"
 #include "runtime/form/form.h"
+#include "runtime/format/trim.h"
 #include "runtime/platform/platform.h"
 
 namespace tlv {
@@ -38,12 +39,6 @@ std::string certificate_file(int n) { return ".\\CERTIFIC\\CER19" + three(n) + "
 }  // namespace accounts
 
 namespace {
-
-std::string trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 int declarant() { return static_cast<int>(prog().MNUMERO); }
 
@@ -151,7 +146,7 @@ bool print_document(const std::string& file, const std::function<void()>& page) 
         notice(cp("¡ ERROR AL GRABAR ") + file + cp(" ! ... "));
         return false;
     }
-    platform::run_program(trim(p.mem("MMEMDIRWIN")) + " " + file);
+    platform::run_program(ALLTRIM(p.mem("MMEMDIRWIN")) + " " + file);
     return true;
 }
 

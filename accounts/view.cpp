@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "accounts/deposit.h"
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
-#include "entry/options.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "model/records.h"
 #include "model/view.h"
-#include "return/lines.h"
+#include "pages/lines.h"
 #include "runtime/console/console.h"
 #include "runtime/form/form.h"
+#include "runtime/format/trim.h"
 
 namespace tlv {
 
@@ -27,10 +27,10 @@ using Fields = std::vector<pages::Field>;
 std::string joined(std::initializer_list<std::string> parts) {
     std::string out;
     for (const std::string& p : parts) {
-        const size_t a = p.find_first_not_of(' ');
-        if (a == std::string::npos) continue;
+        const std::string t = ALLTRIM(p);
+        if (t.empty()) continue;
         if (!out.empty()) out += ' ';
-        out += p.substr(a, p.find_last_not_of(' ') - a + 1);
+        out += t;
     }
     return out;
 }
@@ -370,7 +370,7 @@ void VISCUC() {
         const TextRow who(carac::I4_OFFICER, rows[i]);
         if (who.text("SIGNSCERT") != "+") continue;
         std::string name = who.text("NAME");
-        name = name.substr(0, name.find_last_not_of(' ') + 1);
+        name = RTRIM(name);
         b.bare({text_at(3, (signing++ == 0 ? "D. " : "y don ") + name), text_at(50, office_name(who.text("OFFICE")))});
     }
     b.line();   // caption: the office of the signatories

@@ -3,7 +3,7 @@
 // the certificate of the meeting, the officers) on the screen, the printer or the print file, and
 // the way to the digital deposit. The pages are written by the output of the return view.
 #pragma once
-#include "return/view.h"
+#include "pages/statements.h"
 
 namespace tlv {
 
@@ -36,5 +36,7 @@ inline constexpr const char* kAccountsPrintFile = "VISTLVIE.TXT";
 // The PDF of the accounts view: this prefix and the declarant's number ("CUENT007.PDF").
 inline constexpr const char* kAccountsPdfPrefix = "CUENT";
 ViewMenu accounts_view_menu();
+// Declaration menu 9: accounts view and the digital deposit (finished accounts).
+void VISUACUE();
 
 }  // namespace tlv

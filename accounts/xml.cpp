@@ -11,12 +11,13 @@
 #include <string>
 #include <type_traits>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "model/catalog.h"
 #include "runtime/console/cp850.h"
 #include "runtime/device/device.h"
+#include "runtime/format/trim.h"
 #include "runtime/platform/platform.h"
 
 namespace tlv {
@@ -24,16 +25,6 @@ namespace tlv {
 namespace accounts {
 
 namespace {
-
-std::string rtrim(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-std::string trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : rtrim(s.substr(b));
-}
 
 std::string first(const std::string& s, size_t n) { return s.substr(0, n); }
 
@@ -108,7 +99,7 @@ std::vector<std::string> signatories(const XmlSource& s) {
         const model::TextRow r = s.view.text(model::carac::I4_OFFICER, 2 * i);
         if (r.ch("SIGNSCERT") != '+') continue;
         const std::string name = r.text("NAME");
-        if (!trim(F_ALFAXML(name)).empty()) out.push_back(name);
+        if (!ALLTRIM(F_ALFAXML(name)).empty()) out.push_back(name);
     }
     return out;
 }
@@ -139,7 +130,7 @@ const KeyRow kIdentification[] = {
          // The street's parts, each trimmed, one blank between each two.
          static const char* const parts[] = {"CODIGVIA", "NOMBRVIA", "NUMERVIA", "ESCALVIA", "PISOVIA", "PUERTVIA"};
          std::string t;
-         for (const char* f : parts) t += (f == parts[0] ? "" : " ") + trim(E(s, f));
+         for (const char* f : parts) t += (f == parts[0] ? "" : " ") + ALLTRIM(E(s, f));
          return text(t);
      }},
     {1023, [](const XmlSource& s, int) { return text(E(s, "MUNIC")); }},
@@ -203,7 +194,7 @@ const KeyRow kClosing[] = {
     {8081010, [](const XmlSource&, int) { return text("333301001001E00010"); }},
     {8081201, [](const XmlSource& s, int) { return text(P(s).MMEMPRENOM); }},
     {8081202, [](const XmlSource& s, int) { return text(P(s).MMEMPRENIF); }},
-    {8081203, [](const XmlSource& s, int) { return text(trim(P(s).MMEMPREDIR) + " " + trim(P(s).MMEMPRENUM)); }},
+    {8081203, [](const XmlSource& s, int) { return text(ALLTRIM(P(s).MMEMPREDIR) + " " + ALLTRIM(P(s).MMEMPRENUM)); }},
     {8081205, [](const XmlSource& s, int) { return text(P(s).MMEMPRECOD); }},
     {8081204, [](const XmlSource& s, int) { return text(P(s).MMEMPREMUN); }},
     {8081206, [](const XmlSource& s, int) { return text(first(P(s).MMEMPRECOD, 2)); }},
@@ -364,13 +355,12 @@ std::string value_text(const XmlValue& v) {
         case XmlValue::Kind::Number: {
             if (v.number == 0) return {};
             std::string s = STR(v.number, v.width, v.decimals);
-            s.erase(0, s.find_first_not_of(' '));
-            return s;
+            return LTRIM(s);
         }
         case XmlValue::Kind::Date:
             return v.date.empty() ? std::string() : dotted(v.date);
         case XmlValue::Kind::Text:
-            return xml_text(trim(F_ALFAXML(v.text)));
+            return xml_text(ALLTRIM(F_ALFAXML(v.text)));
         case XmlValue::Kind::Verbatim:
             return xml_text(v.text);
     }
@@ -383,8 +373,8 @@ XmlDocument accounts_document(const XmlSource& src) {
     F_XMLSIM(doc, 0, 0, "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
     F_XMLSIM(doc, 1, 0, "<Esquema xmlns:xsi=\"" + xml_text("http://www.w3.org/2001/XMLSchema-instance", true) + "\">");
     F_XMLSIM(doc, 2, 0, "<Cabecera>");
-    F_XMLSIM(doc, 1, 0, "<CIF>" + xml_text(trim(E(src, "NIF"))) + "</CIF>");
-    F_XMLSIM(doc, 1, 0, "<RazonSocial>" + xml_text(trim(F_ALFAXML(nombre))) + "</RazonSocial>");
+    F_XMLSIM(doc, 1, 0, "<CIF>" + xml_text(ALLTRIM(E(src, "NIF"))) + "</CIF>");
+    F_XMLSIM(doc, 1, 0, "<RazonSocial>" + xml_text(ALLTRIM(F_ALFAXML(nombre))) + "</RazonSocial>");
     F_XMLSIM(doc, 1, 0, "<Descripcion>" + xml_text(F_ALFAXML(first(nombre, 20))) + "</Descripcion>");
     F_XMLSIM(doc, 1, 0, "<TipoCuestionario>Pymes</TipoCuestionario>");
     F_XMLSIM(doc, 1, 0, "<IdiomaCuestionario>Castellano</IdiomaCuestionario>");
@@ -454,7 +444,7 @@ bool xml_well_formed(std::string_view bytes, std::string* why) {
     const bool ok = doc != nullptr && ctxt->wellFormed;
     if (!ok && why) {
         const xmlError* e = x.last_error(ctxt);
-        *why = e && e->message ? rtrim(std::string(e->message)) : "not well-formed";
+        *why = e && e->message ? RTRIM(std::string(e->message)) : "not well-formed";
         if (!why->empty() && why->back() == '\n') why->pop_back();
         if (e) *why += " (line " + std::to_string(e->line) + ")";
     }
@@ -476,8 +466,7 @@ using accounts::XmlSource;
 using accounts::XmlValue;
 
 std::string F_ALFAXML(std::string_view cp850) {
-    std::string s(cp850);
-    s.erase(s.find_last_not_of(' ') + 1);
+    std::string s = RTRIM(cp850);
     for (char& ch : s) {
         const unsigned char c = static_cast<unsigned char>(ch);
         if ((c >= 32 && c <= 93) || c == 95 || (c >= 97 && c <= 122)) continue;

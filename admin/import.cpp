@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "app/settings.h"
+#include "ui/settings.h"
 #include "model/layouts.h"
 #include "runtime/format/format.h"
 #include "runtime/platform/platform.h"

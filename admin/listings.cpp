@@ -2,15 +2,15 @@
 
 #include <functional>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/pdf_output.h"
-#include "app/tables.h"
-#include "entry/options.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/pdf_output.h"
+#include "ui/tables.h"
 #include "model/layouts.h"
 #include "runtime/console/console.h"
 #include "runtime/device/device.h"
 #include "runtime/format/format.h"
+#include "runtime/format/trim.h"
 #include "runtime/platform/platform.h"
 
 namespace tlv {
@@ -127,11 +127,6 @@ bool printer_ready_or_given_up() {
     return true;
 }
 
-std::string trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 }  // namespace
 
 const Listing* listing_of(const std::string& option) {
@@ -237,7 +232,7 @@ void ENTRALIS(const std::string& option) {
             notice(cp("¡ NO SE PUEDE CREAR ") + pdf_sheets_file(pdf) + " ! ... ");
             return;
         }
-        pdf_finish(pdf, trimmed(l->title));
+        pdf_finish(pdf, ALLTRIM(l->title));
         return;
     }
     const bool to_file = p.mem("MMEMIMPWIN") == "+";
@@ -252,7 +247,7 @@ void ENTRALIS(const std::string& option) {
         notice(cp("¡ ERROR AL GRABAR ") + kListingFile + " ! ... ");
         return;
     }
-    platform::run_program(trimmed(p.mem("MMEMDIRWIN")) + " " + kListingFile);
+    platform::run_program(ALLTRIM(p.mem("MMEMDIRWIN")) + " " + kListingFile);
 }
 
 }  // namespace tlv

@@ -3,7 +3,7 @@
 // ("2"), printed ("3"), or every declarant ("4"), with the status of the three documents of each.
 //
 // The listing goes to the print file LISTLVIE.TXT, shown afterwards by the viewer (MMEMIMPWIN
-// "+"), or straight to the printer. ENTRALIS (entry/options.h) runs the range dialog and the
+// "+"), or straight to the printer. ENTRALIS runs the range dialog and the
 // listing; LISTAUTI prints one line, starting a page first when needed.
 //
 // A page (printer): a six-row header (the date, the listing's title, the column captions and a
@@ -71,5 +71,8 @@ bool print_listing(const Listing& l, int from, int to, bool to_file, ListingTota
 inline constexpr const char* kListingFile = "LISTLVIE.TXT";
 // The name of the listing's PDF (a listing covers many declarants: no number in it).
 inline constexpr const char* kListingPdfPrefix = "LISTLVIE";
+
+// Main menu 2: the range dialog and the listing chosen ("1" to "4").
+void ENTRALIS(const std::string& option);
 
 }  // namespace tlv

@@ -4,13 +4,14 @@
 
 #include "admin/files.h"
 #include "admin/import.h"
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/settings.h"
-#include "app/tables.h"
-#include "entry/declarant.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "ui/tables.h"
+#include "ui/declarant.h"
 #include "runtime/console/console.h"
 #include "runtime/form/form.h"
+#include "runtime/format/trim.h"
 
 namespace tlv {
 
@@ -140,13 +141,12 @@ void import_screen() {
     message(cp("¿ DIRECTORIO ? [        ]  [        ] Salir"));
     f.declare_at(23, 20, bind_var("MNUEVODIR", MNUEVODIR), "!!!!!!!!");
     f.read("ENTRAMAN");
-    size_t a = MNUEVODIR.find_first_not_of(' '), b = MNUEVODIR.find_last_not_of(' ');
-    if (a == std::string::npos) {
+    const std::string dir = ALLTRIM(MNUEVODIR);
+    if (dir.empty()) {
         db().unlock_all();
         p.MMENSAJE.clear();
         return;
     }
-    const std::string dir = MNUEVODIR.substr(a, b - a + 1);
     blank_message_line();
     switch (admin::check_directory(dir)) {
     case admin::DirCheck::Ok: break;

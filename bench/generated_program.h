@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/tables.h"
-#include "app/tlv.h"
+#include "ui/tables.h"
+#include "start/tlv.h"
 #include "runtime/console/console.h"
 #include "runtime/platform/platform.h"
 #include "tools/gen/gen.h"

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "admin/listings.h"
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "model/layouts.h"
 #include "runtime/platform/platform.h"
 #include "tools/gen/gen.h"

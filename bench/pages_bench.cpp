@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/context.h"
-#include "app/tables.h"
-#include "app/tlv.h"
+#include "ui/context.h"
+#include "ui/tables.h"
+#include "start/tlv.h"
 #include "model/declarant.h"
 #include "return/view.h"
 #include "runtime/console/console.h"

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/context.h"
-#include "app/pdf_output.h"
-#include "app/tables.h"
-#include "app/tlv.h"
+#include "ui/context.h"
+#include "ui/pdf_output.h"
+#include "ui/tables.h"
+#include "start/tlv.h"
 #include "model/declarant.h"
 #include "return/view.h"
 #include "runtime/console/console.h"

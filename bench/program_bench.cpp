@@ -27,7 +27,7 @@
 #include <unistd.h>
 
 #include "admin/import.h"
-#include "app/settings.h"
+#include "ui/settings.h"
 #include "model/layouts.h"
 #include "runtime/memfile/memfile.h"
 #include "runtime/platform/platform.h"

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/settings.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "ui/tables.h"
 #include "entry/certificate.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "entry/notes.h"
 #include "entry/options.h"
 #include "entry/review.h"

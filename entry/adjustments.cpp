@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "entry/taxdata.h"
 #include "entry/taxscreen.h"
 #include "tax/adjust.h"
@@ -15,9 +15,6 @@ namespace tlv {
 using namespace model;
 
 namespace {
-
-// M_DIFER1-M_DIFER3 and the first line of A1: the running totals of the sequence.
-tax::AdjustTotals M_DIFER;
 
 constexpr int kIncreaseCol = 36, kDecreaseCol = 49, kResultCol = 66;
 
@@ -51,14 +48,15 @@ int line_row(int n, int k) {
     return k + 4;
 }
 
-std::vector<SlotCell> adjust_cells(int n) {
+// M_DIFER: the running totals of the sequence, owned by the sequence that runs the screens.
+std::vector<SlotCell> adjust_cells(int n, const tax::AdjustTotals& M_DIFER) {
     std::vector<SlotCell> cells;
     if (n == 1) {
         cells.push_back(tax_shown(5, kResultCol, A_CARRIED));
         cells.push_back(tax_value(8, kResultCol, [](const SlotScreen& s) { return tax::a1_corrected_result(s.prov[0]); }));
     } else {
-        cells.push_back(tax_value(5, kIncreaseCol, [](const SlotScreen&) { return M_DIFER.difer1; }));
-        cells.push_back(tax_value(5, kDecreaseCol, [](const SlotScreen&) { return M_DIFER.difer2; }));
+        cells.push_back(tax_value(5, kIncreaseCol, [&M_DIFER](const SlotScreen&) { return M_DIFER.difer1; }));
+        cells.push_back(tax_value(5, kDecreaseCol, [&M_DIFER](const SlotScreen&) { return M_DIFER.difer2; }));
         cells.push_back(tax_shown(5, kResultCol, A_CARRIED));
     }
     const AdjustLines& lines = kAdjustLines[static_cast<std::size_t>(n - 1)];
@@ -67,8 +65,8 @@ std::vector<SlotCell> adjust_cells(int n) {
         if (in(lines.decreases, k + A_DECREASE_OF))
             cells.push_back(tax_entered(line_row(n, k), kDecreaseCol, k + A_DECREASE_OF));
     }
-    cells.push_back(tax_value(21, kIncreaseCol, [](const SlotScreen& s) { return r2(M_DIFER.difer1 + s.get(0, A_INCREASES)); }));
-    cells.push_back(tax_value(21, kDecreaseCol, [](const SlotScreen& s) { return r2(M_DIFER.difer2 + s.get(0, A_DECREASES)); }));
+    cells.push_back(tax_value(21, kIncreaseCol, [&M_DIFER](const SlotScreen& s) { return r2(M_DIFER.difer1 + s.get(0, A_INCREASES)); }));
+    cells.push_back(tax_value(21, kDecreaseCol, [&M_DIFER](const SlotScreen& s) { return r2(M_DIFER.difer2 + s.get(0, A_DECREASES)); }));
     cells.push_back(tax_shown(21, kResultCol, A_RESULT));
     return cells;
 }
@@ -104,10 +102,10 @@ SlotCell not_cooperatives(SlotCell c) {
     return c;
 }
 
-std::vector<SlotCell> a6_cells(const tax::A6Figures& fig) {
+std::vector<SlotCell> a6_cells(const tax::A6Figures& fig, const tax::AdjustTotals& M_DIFER) {
     std::vector<SlotCell> cells = {
-        tax_value(5, kIncreaseCol, [](const SlotScreen&) { return M_DIFER.difer1; }),
-        tax_value(5, kDecreaseCol, [](const SlotScreen&) { return M_DIFER.difer2; }),
+        tax_value(5, kIncreaseCol, [&M_DIFER](const SlotScreen&) { return M_DIFER.difer1; }),
+        tax_value(5, kDecreaseCol, [&M_DIFER](const SlotScreen&) { return M_DIFER.difer2; }),
         tax_shown(5, kResultCol, A6_CARRIED),
         tax_entered(6, kIncreaseCol, A6_INCREASE_1),
         tax_entered(6, kDecreaseCol, A6_DECREASE),
@@ -116,8 +114,8 @@ std::vector<SlotCell> a6_cells(const tax::A6Figures& fig) {
         tax_shown(7, kResultCol, A6_LIMITED_APPLIED),
         only_cooperatives(tax_entered(8, kDecreaseCol, A6_COOP_REQUEST)),
         tax_shown(8, kResultCol, A6_COOP_APPLIED),
-        tax_value(9, kIncreaseCol, [](const SlotScreen& s) { return r2(M_DIFER.difer1 + s.get(0, A6_INCREASES)); }),
-        tax_value(9, kDecreaseCol, [](const SlotScreen& s) { return r2(M_DIFER.difer2 + s.get(0, A6_DECREASES)); }),
+        tax_value(9, kIncreaseCol, [&M_DIFER](const SlotScreen& s) { return r2(M_DIFER.difer1 + s.get(0, A6_INCREASES)); }),
+        tax_value(9, kDecreaseCol, [&M_DIFER](const SlotScreen& s) { return r2(M_DIFER.difer2 + s.get(0, A6_DECREASES)); }),
         tax_value(10, kResultCol, [&fig](const SlotScreen&) { return fig.after_decreases; }),
     };
     for (std::size_t i = 0; i < A6_CAPITAL_CLAIMED.size(); ++i) {
@@ -145,13 +143,13 @@ std::vector<SlotCell> a6_cells(const tax::A6Figures& fig) {
 
 }  // namespace
 
-bool F_AJUST1(int n) {
+bool F_AJUST1(int n, tax::AdjustTotals& M_DIFER) {
     Program& p = prog();
     draw_block("AJ", n);
     const std::string type = "A" + std::to_string(n);
     TaxRecord a = load_record(type, A_SLOTS);
     tax::load_adjust_screen(n, a.slots, p.A_DIST1[0], M_DIFER);
-    const TaxScreen screen{"AAJUST", adjust_cells(n),
+    const TaxScreen screen{"AAJUST", adjust_cells(n, M_DIFER),
                            [n](SlotScreen& s, int, int) { tax::compute_adjust_screen(n, s.prov[0]); }, {}};
     if (run_tax_screen(screen, a.slots) == Review::Abandoned) return false;
     // Saved whether or not the user revised: the carried result may have changed.
@@ -160,7 +158,7 @@ bool F_AJUST1(int n) {
     return true;
 }
 
-bool F_AJUST2() {
+bool F_AJUST2(tax::AdjustTotals& M_DIFER) {
     Program& p = prog();
     draw_block("AJ", 6);
     const bool coop = is_cooperative();
@@ -172,7 +170,7 @@ bool F_AJUST2() {
     tax::load_a6(a6.slots, M_DIFER, load_record("D5", D5_SLOTS).slots, coop);
 
     tax::A6Figures fig;
-    TaxScreen screen{"AAJUST", a6_cells(fig),
+    TaxScreen screen{"AAJUST", a6_cells(fig, M_DIFER),
                      [&fig, &ctx](SlotScreen& s, int, int slot) {
                          fig = tax::compute_a6(s.prov[0], ctx, a6_field(slot));
                          if (!fig.accepted) s.refuse();
@@ -194,11 +192,11 @@ bool F_AJUST2() {
 }
 
 bool F_TLVAJUST() {
-    M_DIFER = tax::AdjustTotals();
+    tax::AdjustTotals M_DIFER;   // M_DIFER1-M_DIFER3 and the first line of A1, from zero
     select_area(kDatos.alias);
     for (int n = 1; n <= 5; ++n)
-        if (!F_AJUST1(n)) return false;
-    return F_AJUST2();
+        if (!F_AJUST1(n, M_DIFER)) return false;
+    return F_AJUST2(M_DIFER);
 }
 
 }  // namespace tlv

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "entry/amounts.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "entry/review.h"
 #include "runtime/console/console.h"
 #include "runtime/format/format.h"

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "entry/accounts.h"
 #include "entry/review.h"
 #include "model/catalog.h"
@@ -13,6 +13,7 @@
 #include "model/slots.h"
 #include "runtime/console/console.h"
 #include "runtime/format/format.h"
+#include "runtime/format/trim.h"
 
 namespace tlv {
 
@@ -34,17 +35,11 @@ std::string line(std::string s) {
     return s;
 }
 
-std::string trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // The sign of the result the stored lines were written for; 2 for lines never written.
 int written_for(const ResultLines& stored) {
-    if (trimmed(stored.first).empty()) return 2;
+    if (ALLTRIM(stored.first).empty()) return 2;
     if (starts(stored.first, "LAS PERDIDAS")) return -1;
     if (starts(stored.first, "NO HAY RESULTADOS")) return 0;
     return 1;
@@ -52,9 +47,9 @@ int written_for(const ResultLines& stored) {
 
 // Whether the stored lines are the program's wording for that sign (whatever amount they name).
 bool program_wording(const ResultLines& stored, int sign) {
-    const std::string second = trimmed(stored.second);
+    const std::string second = ALLTRIM(stored.second);
     if (sign < 0) return starts(stored.first, kLossPrefix) && second == kLossSecond;
-    if (sign == 0) return trimmed(stored.first) == kZeroFirst && second.empty();
+    if (sign == 0) return ALLTRIM(stored.first) == kZeroFirst && second.empty();
     return starts(stored.first, kProfitPrefix) && (second == kProfitSecond || second == kProfitSecondBefore);
 }
 
@@ -221,7 +216,7 @@ char result_sign(double result) {
 ResultLines result_lines(double result, const ResultLines& stored, bool model_changed, char stored_sign) {
     result = r2(result);
     const int sign = result < 0 ? -1 : result > 0 ? 1 : 0;
-    const int written = trimmed(stored.first).empty() && trimmed(stored.second).empty() ? 2
+    const int written = ALLTRIM(stored.first).empty() && ALLTRIM(stored.second).empty() ? 2
                         : stored_sign == '-'                                            ? -1
                         : stored_sign == '0'                                            ? 0
                         : stored_sign == '+'                                            ? 1

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "entry/taxdata.h"
 #include "entry/taxscreen.h"
 #include "model/layouts.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "entry/options.h"
 #include "entry/review.h"
 #include "entry/slotscreen.h"
@@ -54,9 +54,12 @@ constexpr std::array<RowLabel, 3> kRowLabels = {{{7, {"A", "C"}, {"2017", "2018"
                                                  {10, {"B", "D"}, {"2018", "2019"}},
                                                  {20, {"C", "E"}, {"2018", "2019"}}}};
 
-// The working array of the entry and whether a screen was accepted after an editable pass.
-model::Slots ACAMBI;
-bool M_GRABA = false;
+// The state of one run of the entry: the working array and whether a screen was accepted after
+// an editable pass.
+struct Equity {
+    model::Slots ACAMBI;
+    bool M_GRABA = false;
+};
 
 // The cells of the screen of (group, table) over array 0, ACAMBI.
 std::vector<SlotCell> equity_cells(int group, int table) {
@@ -92,7 +95,7 @@ std::vector<SlotCell> equity_cells(int group, int table) {
 // One screen: the background (a table-1 screen draws it from the screen-text table, a table-2
 // screen keeps it and puts its own number in the title), the row labels, the cells and the review
 // cycle. False when abandoned; the screen's elements are then what they were on entering it.
-bool F_CAMB(const std::string& key, int group, int table) {
+bool F_CAMB(Equity& e, const std::string& key, int group, int table) {
     Console& c = console();
     if (table == 1) {
         F_TITULO(key);
@@ -105,14 +108,14 @@ bool F_CAMB(const std::string& key, int group, int table) {
         c.write_at(l.row, 1, l.letter[table - 1]);
         c.write_at(l.row, 30, l.year[table - 1]);
     }
-    const model::Slots before = ACAMBI;
-    SlotScreen s(equity_cells(group, table), {ACAMBI}, {"ACAMBI"});
+    const model::Slots before = e.ACAMBI;
+    SlotScreen s(equity_cells(group, table), {e.ACAMBI}, {"ACAMBI"});
     s.redraw_all();
     const Review r = s.review();
-    ACAMBI = s.prov[0];
-    if (r == Review::Abandoned) tax::ec_restore_screen(ACAMBI, before, group, table);
-    if (r == Review::AcceptedEdited) M_GRABA = true;
-    if (table == 1) tax::ec_carry_table1(ACAMBI, group);
+    e.ACAMBI = s.prov[0];
+    if (r == Review::Abandoned) tax::ec_restore_screen(e.ACAMBI, before, group, table);
+    if (r == Review::AcceptedEdited) e.M_GRABA = true;
+    if (table == 1) tax::ec_carry_table1(e.ACAMBI, group);
     return r != Review::Abandoned;
 }
 
@@ -120,13 +123,13 @@ bool F_CAMB(const std::string& key, int group, int table) {
 
 bool ENTRACAM() {
     const int n = static_cast<int>(prog().MNUMERO);
-    ACAMBI = tax::ec_join(model::read_amounts(db(), n, kRecord, static_cast<int>(model::EC_RECORD_SLOTS.size())));
-    M_GRABA = false;
+    Equity e;
+    e.ACAMBI = tax::ec_join(model::read_amounts(db(), n, kRecord, static_cast<int>(model::EC_RECORD_SLOTS.size())));
     bool ok = true;
     for (int screen = 0; ok && screen < 2 * tax::EC_GROUPS; ++screen)
-        ok = F_CAMB(screen == 0 ? kRecord : "NO", screen / 2 + 1, screen % 2 + 1);
-    if (M_GRABA &&
-        !SAVE_DECLARATION(model::Reset::All, [n] { return model::write_amounts(db(), n, kRecord, tax::ec_split(ACAMBI)); }))
+        ok = F_CAMB(e, screen == 0 ? kRecord : "NO", screen / 2 + 1, screen % 2 + 1);
+    if (e.M_GRABA &&
+        !SAVE_DECLARATION(model::Reset::All, [n, &e] { return model::write_amounts(db(), n, kRecord, tax::ec_split(e.ACAMBI)); }))
         return false;
     return ok;
 }

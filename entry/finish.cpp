@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/settings.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "ui/tables.h"
 #include "entry/bankaccount.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "entry/options.h"
 #include "entry/review.h"
 #include "entry/slotscreen.h"

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "app/calculator.h"
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/calculator.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "entry/amounts.h"
 #include "entry/review.h"
 #include "model/catalog.h"

@@ -4,10 +4,10 @@
 #include <map>
 #include <vector>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
-#include "entry/declarant.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
+#include "ui/declarant.h"
 #include "entry/review.h"
 #include "entry/rowlist.h"
 #include "model/catalog.h"
@@ -75,8 +75,6 @@ struct General {
     std::map<std::string, std::string> text;   // by EMPRE field name, except NOMBRE
     std::string& field(const std::string& name) { return name == "NOMBRE" ? prog().MNOMBRE : text[name]; }
 };
-// The general data of the screen being run (F_DATOS1 owns them while it runs).
-General* g = nullptr;
 
 std::string memory_name(const std::string& field) {
     if (field == "NIF") return "MDECLANIF";
@@ -86,9 +84,9 @@ std::string memory_name(const std::string& field) {
 
 // PgDn and PgUp end a pass without the validations of the fields after the cursor: while the NIF
 // or the name is still blank they only sound the warning.
-void guard_mandatory_fields() {
+void guard_mandatory_fields(General& g) {
     Console& c = console();
-    if (EMPTY(g->text["NIF"]) || EMPTY(prog().MNOMBRE)) {
+    if (EMPTY(g.text["NIF"]) || EMPTY(prog().MNOMBRE)) {
         c.set_hot_key(key::kPgDn, F_SETMENU);
         c.set_hot_key(key::kPgUp, F_SETMENU);
     } else {
@@ -102,7 +100,7 @@ void release_page_keys() {
     console().release_hot_key(key::kPgUp);
 }
 
-void declare_general_group(int group) {
+void declare_general_group(General& g, int group) {
     Program& p = prog();
     if (group == 2) {
         F_GET(6, 69, bind_var("MPERINI", p.MPERINI), "", [] { return F_WHEN(0, ""); }, [&p] {
@@ -117,17 +115,17 @@ void declare_general_group(int group) {
     for (const GeneralField& gf : kGeneral) {
         if (gf.group != group) continue;
         const std::string name = gf.name;
-        std::string& var = g->field(name);
+        std::string& var = g.field(name);
         Condition when, valid;
         if (name == "NIF") {
-            when = [] {
-                guard_mandatory_fields();
+            when = [&g] {
+                guard_mandatory_fields(g);
                 return F_WHEN(3, cp(" . Cálculo Automático del N.I.F."));
             };
             valid = [&var] { return !EMPTY(var) && F_NIF(var); };
         } else if (name == "NOMBRE") {
-            when = [] {
-                guard_mandatory_fields();
+            when = [&g] {
+                guard_mandatory_fields(g);
                 return F_WHEN(3, "");
             };
             valid = [&var] { return !EMPTY(var); };
@@ -158,8 +156,14 @@ struct Characteristics {
     bool regime_box_open = false, types_box_open = false;
     std::string regime_on_entry = "0";   // the regime code when its field was entered
 };
-// The characteristics of the screen being run (F_DATOS3 owns them while it runs).
-Characteristics* s = nullptr;
+// The hooks of the regime code and of the transparency and cooperative dialogs, over the
+// characteristics of the screen being run (F_DATOS3 owns them while it runs).
+bool F_WHEREGIM(Characteristics& s);
+bool F_VALREGIM(Characteristics& s, const std::string& code);
+bool F_WHETRANS(Characteristics& s);
+bool F_REGTRANS(Characteristics& s);
+bool F_WHECOOPE(Characteristics& s);
+bool F_REGCOOPE(Characteristics& s);
 
 constexpr int kCauseWidth = 64;
 
@@ -216,34 +220,34 @@ using model::TextRow;
 namespace carac = model::carac;
 
 // The first I3 row as stored: the layout of the characteristics.
-std::string first_row_text() {
+std::string first_row_text(const Characteristics& s) {
     TextRow t(carac::I3_FIRST);
-    t.set_text("REGIME", s->aregim[1]);
-    for (int n = 2; n <= 23; ++n) t.set_text(carac::i3_flag(n), s->aregim[n]);
-    for (int i = 1; i <= 4; ++i) t.set_text(carac::i3_staff(i), s->aperso[i]);
-    t.set_text("SHEETS", s->hojas);
-    t.set_text("COOPRATE", STR(s->tipocoop, 2));
-    t.set_text("TYPE", s->tipotran);
-    t.set_text("RESERVED1", STR(s->reserved1, 6, 2));
-    t.set_text("RESERVED2", STR(s->reserved2, 6, 2));
-    t.set_date("DRAWNUP", s->fecha);
+    t.set_text("REGIME", s.aregim[1]);
+    for (int n = 2; n <= 23; ++n) t.set_text(carac::i3_flag(n), s.aregim[n]);
+    for (int i = 1; i <= 4; ++i) t.set_text(carac::i3_staff(i), s.aperso[i]);
+    t.set_text("SHEETS", s.hojas);
+    t.set_text("COOPRATE", STR(s.tipocoop, 2));
+    t.set_text("TYPE", s.tipotran);
+    t.set_text("RESERVED1", STR(s.reserved1, 6, 2));
+    t.set_text("RESERVED2", STR(s.reserved2, 6, 2));
+    t.set_date("DRAWNUP", s.fecha);
     return t.str();
 }
 
-std::string staff_row_text() {
+std::string staff_row_text(const Characteristics& s) {
     TextRow t(carac::I3_STAFF);
-    for (int i = 5; i <= 14; ++i) t.set_text(carac::i3_staff(i), s->aperso[i]);
+    for (int i = 5; i <= 14; ++i) t.set_text(carac::i3_staff(i), s.aperso[i]);
     return t.str();
 }
 
-void load_characteristics(int n) {
-    *s = Characteristics();
-    for (auto& f : s->aregim) f = " ";
-    s->aregim[1] = "0";
-    for (auto& v : s->aperso) v = std::string(6, ' ');
-    for (auto& l : s->anodat) l = std::string(kCauseWidth, ' ');
-    s->hojas = std::string(4, ' ');
-    s->tipotran = " ";
+void load_characteristics(Characteristics& s, int n) {
+    s = Characteristics();
+    for (auto& f : s.aregim) f = " ";
+    s.aregim[1] = "0";
+    for (auto& v : s.aperso) v = std::string(6, ' ');
+    for (auto& l : s.anodat) l = std::string(kCauseWidth, ' ');
+    s.hojas = std::string(4, ' ');
+    s.tipotran = " ";
     // The rows in index order: the first row, the staff row, the cause lines; deleted rows are
     // visible here and keep their place (a deleted row reads as blank).
     table::Workspace& w = db();
@@ -260,86 +264,86 @@ void load_characteristics(int n) {
     if (found) {
         const TextRow t(carac::I3_FIRST, rows[0]);
         const char regime = t.ch("REGIME");
-        s->aregim[1] = regime >= '0' && regime <= '9' ? std::string(1, regime) : "0";
-        for (int f = 2; f <= 23; ++f) s->aregim[f] = t.text(carac::i3_flag(f));
-        for (int i = 1; i <= 4; ++i) s->aperso[i] = t.text(carac::i3_staff(i));
-        s->hojas = t.text("SHEETS");
-        s->tipocoop = VAL(t.text("COOPRATE"));
-        s->tipotran = t.text("TYPE");
-        s->reserved1 = VAL(t.text("RESERVED1"));
-        s->reserved2 = VAL(t.text("RESERVED2"));
-        s->fecha = t.date("DRAWNUP");
+        s.aregim[1] = regime >= '0' && regime <= '9' ? std::string(1, regime) : "0";
+        for (int f = 2; f <= 23; ++f) s.aregim[f] = t.text(carac::i3_flag(f));
+        for (int i = 1; i <= 4; ++i) s.aperso[i] = t.text(carac::i3_staff(i));
+        s.hojas = t.text("SHEETS");
+        s.tipocoop = VAL(t.text("COOPRATE"));
+        s.tipotran = t.text("TYPE");
+        s.reserved1 = VAL(t.text("RESERVED1"));
+        s.reserved2 = VAL(t.text("RESERVED2"));
+        s.fecha = t.date("DRAWNUP");
     }
     const Date default_date = Date::from_ymd(2020, 3, 30);
-    if (!found || s->fecha == default_date) {
-        s->hojas = "8   ";
-        s->fecha = default_date;
+    if (!found || s.fecha == default_date) {
+        s.hojas = "8   ";
+        s.fecha = default_date;
     }
     if (!found) return;
     if (rows.size() > 1 && !gone[1]) {
         const TextRow t(carac::I3_STAFF, rows[1]);
-        for (int i = 5; i <= 14; ++i) s->aperso[i] = t.text(carac::i3_staff(i));
+        for (int i = 5; i <= 14; ++i) s.aperso[i] = t.text(carac::i3_staff(i));
     }
     for (int line = 1; line <= 2; ++line)
         if (rows.size() > static_cast<size_t>(line + 1) && !gone[line + 1])
-            s->anodat[line] = TextRow(carac::I3_CAUSE, rows[line + 1]).text("CAUSE");
+            s.anodat[line] = TextRow(carac::I3_CAUSE, rows[line + 1]).text("CAUSE");
 }
 
 // Writes the characteristics rows: record 1, record 2, the cause lines that are not blank; the
 // declarant's I3 rows left over are marked deleted. Rows are reused (recalled when deleted) before
 // new ones are appended.
-bool store_characteristics(int n) {
-    std::vector<std::string> rows = {first_row_text(), staff_row_text()};
+bool store_characteristics(Characteristics& s, int n) {
+    std::vector<std::string> rows = {first_row_text(s), staff_row_text(s)};
     for (int line = 1; line <= 2; ++line) {
-        if (EMPTY(s->anodat[line])) continue;
+        if (EMPTY(s.anodat[line])) continue;
         TextRow t(carac::I3_CAUSE);
-        t.set_text("CAUSE", s->anodat[line]);
+        t.set_text("CAUSE", s.anodat[line]);
         rows.push_back(t.str());
     }
     return model::replace_texts(db(), n, "I3", rows);
 }
 
-void close_regime_box() {
-    if (s->regime_box_open) {
+void close_regime_box(Characteristics& s) {
+    if (s.regime_box_open) {
         F_CIERCUAD();
-        s->regime_box_open = false;
+        s.regime_box_open = false;
     }
 }
 
-void close_types_box() {
-    if (s->types_box_open) {
+void close_types_box(Characteristics& s) {
+    if (s.types_box_open) {
         F_CIERCUAD();
-        s->types_box_open = false;
+        s.types_box_open = false;
     }
 }
 
-void show_type_text() {
+void show_type_text(const Characteristics& s) {
     Console& c = console();
-    const std::string text = s->aregim[1] == "3" ? transparency_text(s->tipotran)
-                             : s->aregim[1] == "4" ? cooperative_text(s->tipotran)
+    const std::string text = s.aregim[1] == "3" ? transparency_text(s.tipotran)
+                             : s.aregim[1] == "4" ? cooperative_text(s.tipotran)
                                                   : std::string();
     if (!text.empty()) c.write_at(6, 47, text);
 }
 
 // The transparency (coop false) or cooperative dialog: the type, for a cooperative also the
 // rate, and "¿VALE?". True when accepted; the screen's type (and rate) then take the values.
-bool type_dialog(bool coop) {
+bool type_dialog(Characteristics& s, bool coop) {
     Program& p = prog();
     Console& c = console();
     FormEngine& f = form();
     F_ABRECUAD(6, 48, 22, 79, coop ? " CARACTER DE COOPERATIVA " : " CARACTER DE TRANSPARENCIA ");
     HotKeyScope esc({key::kEsc}, F_SETVALID);   // Esc back to what the screen had when the dialog ends
     bool accepted = false;
-    std::string type = PADR(s->tipotran, 1);
-    double rate = s->tipocoop;
+    std::string type = PADR(s.tipotran, 1);
+    double rate = s.tipocoop;
     const std::string allowed = coop ? "123" : "13456";
     for (;;) {
         p.M_ULTIMA_T = 0;
         c.write_at(9, 49, "Tipo  ");
-        F_GET(9, 55, bind_var("MTIPO", type), "9", [coop] { return coop ? F_WHECOOPE() : F_WHETRANS(); },
+        F_GET(9, 55, bind_var("MTIPO", type), "9", [&s, coop] { return coop ? F_WHECOOPE(s) : F_WHETRANS(s); },
               [&type, allowed] { return F_MENU(type, allowed); });
         f.read(coop ? "F_REGCOOPE" : "F_REGTRANS");
-        close_types_box();
+        close_types_box(s);
         c.clear_region(21, 49, 21, 78);
         if (p.M_ULTIMA_T == key::kEsc) break;
         c.write_at(9, 57, coop ? cooperative_text(type) : transparency_text(type));
@@ -372,32 +376,32 @@ bool type_dialog(bool coop) {
     }
     F_CIERCUAD();
     if (accepted) {
-        s->tipotran = type;
-        if (coop) s->tipocoop = rate;
+        s.tipotran = type;
+        if (coop) s.tipocoop = rate;
         c.clear_region(6, 47, 6, 78);
         c.write_at(6, 47, coop ? cooperative_text(type) : transparency_text(type));
     }
     return accepted;
 }
 
-void open_types_box(bool coop) {
+void open_types_box(Characteristics& s, bool coop) {
     Program& p = prog();
     Console& c = console();
     c.write_at(21, 50, cp("Tipo s/Tabla"));
-    if (s->types_box_open) return;
+    if (s.types_box_open) return;
     F_ABRECUAD(10, 54, 20, 79, " TABLA DE TIPOS ");
-    s->types_box_open = true;
+    s.types_box_open = true;
     const auto& table = coop ? p.A_COOPE : p.A_TRANS;
     for (size_t i = 0; i < table.size(); ++i)
         c.write_at(13 + static_cast<int>(i), 55, std::to_string(i + 1) + " : " + table[i] + "  ");
 }
 
-void declare_flags() {
+void declare_flags(Characteristics& s) {
     for (const Flag& fl : kFlags) {
-        std::string& var = s->aregim[fl.n];
+        std::string& var = s.aregim[fl.n];
         FieldTarget target = bind_var(element_name("AREGIM", fl.n), var);
         if (fl.mode == '0') {
-            F_GET(fl.row, fl.col, std::move(target), "!", [] { return F_WHEREGIM(); }, [&var] { return F_VALREGIM(var); });
+            F_GET(fl.row, fl.col, std::move(target), "!", [&s] { return F_WHEREGIM(s); }, [&s, &var] { return F_VALREGIM(s, var); });
             continue;
         }
         const std::string help = cp(fl.help);
@@ -406,28 +410,28 @@ void declare_flags() {
     }
 }
 
-void declare_staff() {
+void declare_staff(Characteristics& s) {
     for (int row : {16, 17}) {
         const std::string year = row == 16 ? "2018: " : "2019: ";
         for (const Staff& st : kStaff) {
             const int i = row == 16 ? st.previous : st.current;
             const std::string help = year + st.help;
-            F_GET(row, st.col, bind_var(element_name("APERSO", i), s->aperso[i]), "!!!!!!",
+            F_GET(row, st.col, bind_var(element_name("APERSO", i), s.aperso[i]), "!!!!!!",
                   [help] { return F_WHEN(1, help); }, {});
         }
     }
 }
 
-void declare_date_and_report() {
-    F_GET(16, 70, bind_var("M_FECHAFIR", s->fecha), "", [] { return F_WHEN(1, cp("Fecha de formulación en antefirma")); },
+void declare_date_and_report(Characteristics& s) {
+    F_GET(16, 70, bind_var("M_FECHAFIR", s.fecha), "", [] { return F_WHEN(1, cp("Fecha de formulación en antefirma")); },
           {});
-    F_GET(17, 77, bind_var(element_name("AREGIM", 19), s->aregim[19]), "!",
+    F_GET(17, 77, bind_var(element_name("AREGIM", 19), s.aregim[19]), "!",
           [] { return F_WHEN(1, cp("[+] Sí se acompaña Informe Medioambiental")); }, [] { return F_REGIM("1"); });
 }
 
-void declare_causes() {
+void declare_causes(Characteristics& s) {
     for (int line = 1; line <= 2; ++line)
-        F_GET(19 + line, 2, bind_var(element_name("ANODAT", line), s->anodat[line]), "@!",
+        F_GET(19 + line, 2, bind_var(element_name("ANODAT", line), s.anodat[line]), "@!",
               [] { return F_WHEN(1, "Texto de la causa"); }, {});
 }
 
@@ -465,26 +469,28 @@ bool F_REGIM(const std::string& mode) {
     return false;
 }
 
-bool F_WHEREGIM() {
+namespace {
+
+bool F_WHEREGIM(Characteristics& s) {
     Program& p = prog();
     Console& c = console();
-    s->regime_on_entry = s->aregim[1];
+    s.regime_on_entry = s.aregim[1];
     message(cp("Régimen s/ Tabla"));
-    if (s->regime_box_open) return true;
+    if (s.regime_box_open) return true;
     F_ABRECUAD(6, 40, 22, 79, " TABLA DE REGIMENES ");
-    s->regime_box_open = true;
+    s.regime_box_open = true;
     for (int code = 0; code <= 9 && code < static_cast<int>(p.A_REGIM.size()); ++code)
         c.write_at(9 + code, 42, std::to_string(code) + " : " + p.A_REGIM[code]);
     return true;
 }
 
-bool F_VALREGIM(const std::string& code) {
+bool F_VALREGIM(Characteristics& s, const std::string& code) {
     Console& c = console();
     if (code.size() != 1 || code[0] < '0' || code[0] > '9') {
         AVISO();
         return false;
     }
-    close_regime_box();
+    close_regime_box(s);
     auto show_regime = [&c](const std::string& shown) {
         c.write_at(6, 24, shown, ColourPair::Enhanced);   // the field shows what it holds
         c.clear_region(6, 26, 6, 78);
@@ -492,28 +498,30 @@ bool F_VALREGIM(const std::string& code) {
     };
     show_regime(code);
     if (code != "3" && code != "4") return true;
-    if (code == "3" ? F_REGTRANS() : F_REGCOOPE()) return true;
+    if (code == "3" ? F_REGTRANS(s) : F_REGCOOPE(s)) return true;
     // The dialog was given up: the field goes back to the code it held, with its text, and the
     // cursor stays there.
-    const std::string held = s->regime_on_entry;
-    s->aregim[1] = held;
+    const std::string held = s.regime_on_entry;
+    s.aregim[1] = held;
     show_regime(held);
-    show_type_text();
+    show_type_text(s);
     return false;
 }
 
-bool F_WHETRANS() {
-    open_types_box(false);
+bool F_WHETRANS(Characteristics& s) {
+    open_types_box(s, false);
     return true;
 }
 
-bool F_WHECOOPE() {
-    open_types_box(true);
+bool F_WHECOOPE(Characteristics& s) {
+    open_types_box(s, true);
     return true;
 }
 
-bool F_REGTRANS() { return type_dialog(false); }
-bool F_REGCOOPE() { return type_dialog(true); }
+bool F_REGTRANS(Characteristics& s) { return type_dialog(s, false); }
+bool F_REGCOOPE(Characteristics& s) { return type_dialog(s, true); }
+
+}  // namespace
 
 // ---- screen 1
 
@@ -525,11 +533,7 @@ bool F_DATOS1() {
     p.MOPCION = " ";
     w.select(model::kEmpre.alias);
     table::Area& e = w.cur();
-    General general;
-    g = &general;
-    struct Forget {
-        ~Forget() { g = nullptr; }
-    } forget;
+    General g;   // the general data, owned by this run of the screen
     // What the program-wide copies go back to when the screen is discarded: the stored values of
     // an existing declarant, the values before the screen for a new one.
     std::string kept_name = p.MNOMBRE;
@@ -537,20 +541,20 @@ bool F_DATOS1() {
     std::string juridica;
     if (is_new) {
         for (const auto& fd : model::empre_fields())
-            if (fd.type == 'C') g->text[fd.name] = std::string(fd.width, ' ');
+            if (fd.type == 'C') g.text[fd.name] = std::string(fd.width, ' ');
         p.MNOMBRE = std::string(35, ' ');
         p.MPERINI = p.MTLVPERINI;
         p.MPERFIN = p.MTLVPERFIN;
-        g->text["PERIODO"] = "1";
+        g.text["PERIODO"] = "1";
         juridica = "+";
     } else {
         e.go_to(p.MREGISLIS);
         for (const auto& fd : model::empre_fields())
-            if (fd.type == 'C') g->text[fd.name] = e.text(fd.name);
+            if (fd.type == 'C') g.text[fd.name] = e.text(fd.name);
         p.MNOMBRE = e.text("NOMBRE");
         p.MPERINI = Date{e.date("PERINI")};
         p.MPERFIN = Date{e.date("PERFIN")};
-        juridica = g->text["JURIDICA"];
+        juridica = g.text["JURIDICA"];
         kept_name = p.MNOMBRE;
         kept_start = p.MPERINI, kept_end = p.MPERFIN;
     }
@@ -564,7 +568,7 @@ bool F_DATOS1() {
     F_TITULO("I ");
     blank_message_line();
     std::vector<FieldGroup> groups;
-    for (int group = 1; group <= 6; ++group) groups.push_back([group] { declare_general_group(group); });
+    for (int group = 1; group <= 6; ++group) groups.push_back([&g, group] { declare_general_group(g, group); });
     ReviewOptions options;
     options.start_editable = is_new;
     options.amount_keys = false;
@@ -583,7 +587,7 @@ bool F_DATOS1() {
         e.go_to(p.MREGISLIS);
         bool ok = w.RECLOCK(0);
         for (const GeneralField& gf : kGeneral)
-            if (ok) ok = e.put_text(gf.name, g->field(gf.name));
+            if (ok) ok = e.put_text(gf.name, g.field(gf.name));
         ok = ok && e.put_date("PERINI", p.MPERINI.jd) && e.put_date("PERFIN", p.MPERFIN.jd) &&
              e.put_text("JURIDICA", juridica);
         return e.unlock() && ok;
@@ -602,33 +606,30 @@ bool F_DATOS3() {
     const int n = static_cast<int>(p.MNUMERO);
     p.MOPCION = " ";
     F_TITULO("NO");
-    Characteristics screen;
-    s = &screen;
-    struct Forget {
-        ~Forget() { s = nullptr; }
-    } forget;
-    load_characteristics(n);
-    c.write_at(6, 26, regime_text(s->aregim[1]));
-    show_type_text();
+    Characteristics s;   // the characteristics, owned by this run of the screen
+    load_characteristics(s, n);
+    c.write_at(6, 26, regime_text(s.aregim[1]));
+    show_type_text(s);
 
-    const std::vector<FieldGroup> groups = {declare_flags, declare_staff, declare_date_and_report, declare_causes};
+    const std::vector<FieldGroup> groups = {[&s] { declare_flags(s); }, [&s] { declare_staff(s); },
+                                            [&s] { declare_date_and_report(s); }, [&s] { declare_causes(s); }};
     ReviewOptions options;
     options.amount_keys = false;
     const Review r = REVIEW_CYCLE(groups, options);
-    close_types_box();
-    close_regime_box();
+    close_types_box(s);
+    close_regime_box(s);
     if (r == Review::Abandoned) return false;
     if (r == Review::Accepted) return true;
 
-    if (!SAVE_DECLARATION(model::Reset::All, [n] { return store_characteristics(n); })) return false;
+    if (!SAVE_DECLARATION(model::Reset::All, [n, &s] { return store_characteristics(s, n); })) return false;
 
-    const std::string first = first_row_text();
-    p.M_REGTRIBU = s->aregim[1];
-    p.M_REGCONJU = s->aregim[3];
-    p.M_REGGRUPO = s->aregim[2];
-    p.M_REGFUSIO = s->aregim[15] == "+" ? "+" : " ";
-    p.M_TIPOTRAN = PADR(s->tipotran, 1);
-    p.M_TIPOCOOP = s->tipocoop;
+    const std::string first = first_row_text(s);
+    p.M_REGTRIBU = s.aregim[1];
+    p.M_REGCONJU = s.aregim[3];
+    p.M_REGGRUPO = s.aregim[2];
+    p.M_REGFUSIO = s.aregim[15] == "+" ? "+" : " ";
+    p.M_TIPOTRAN = PADR(s.tipotran, 1);
+    p.M_TIPOCOOP = s.tipocoop;
     p.M_REDUDIME = model::redudime_of(first);
     return true;
 }

@@ -1,7 +1,8 @@
 // The identification data of a declarant: the general data screen (its EMPRE row, and the
 // creation of a new declarant), the activities list, the characteristics screen (record type I3 of
 // CARAC) and the officers list, run in that order; the regime, transparency and cooperative code
-// tables with their dialogs.
+// tables with their dialogs (the hooks of the regime code and of the transparency and cooperative
+// dialogs work on the characteristics of the screen being run, and live with it).
 #pragma once
 #include <string>
 
@@ -21,15 +22,6 @@ bool F_DATOS3();
 // Validation of a one-character flag being edited: mode "1" blank or "+" (refusal with the warning
 // sound), mode "3" blank, "1" or "2" (silent refusal).
 bool F_REGIM(const std::string& mode);
-// Entry hook and validation of the regime code: the table of regimes in a window while the code
-// is edited; "3" and "4" run the transparency and cooperative dialogs.
-bool F_WHEREGIM();
-bool F_VALREGIM(const std::string& code);
-// The transparency and cooperative dialogs (entry hooks of their type fields, and the dialogs).
-bool F_WHETRANS();
-bool F_REGTRANS();
-bool F_WHECOOPE();
-bool F_REGCOOPE();
 
 // The regime text of a code ("0"-"9"), the transparency text of a type ("1"-"6") and the
 // cooperative text of a type ("1"-"3"); empty for anything else.

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "entry/review.h"
 #include "entry/rowlist.h"
 #include "entry/taxdata.h"
@@ -25,11 +25,6 @@ namespace tlv {
 using namespace model;
 
 namespace {
-
-// The result of the step before, carried into slot 1 of the next step.
-double M_LIQARRAS = 0;
-// The State's fraction of the tax (1 without joint taxation).
-double M_ESTAD = 1;
 
 constexpr int kCarriedCol = 63, kEnteredCol = 48, kAppliedCol = 66;
 constexpr const char* kRatePicture = "99.9";
@@ -199,8 +194,10 @@ bool F_CALCUDED(const Slots& l4) {
     return true;
 }
 
-bool F_LIQUI(int step) {
+bool F_LIQUI(int step, LiquidationRun& run) {
     Program& p = prog();
+    double& M_LIQARRAS = run.M_LIQARRAS;
+    double& M_ESTAD = run.M_ESTAD;
     // The records of the five steps.
     static const char* const kTypes[] = {"L1", "L2", "L4", "L7", "L5"};
     static const int kSizes[] = {L1_SLOTS, L2_SLOTS, L4_SLOTS, L7_SLOTS, L5_SLOTS};
@@ -217,7 +214,7 @@ bool F_LIQUI(int step) {
     case 1: {
         tax::load_l1(l, rec.found, M_LIQARRAS, r, load_record("CO", CO_SLOTS).slots, load_record("D5", D5_SLOTS).slots);
         screen.cells = l1_cells(r);
-        screen.compute = [r, cells = screen.cells](SlotScreen& s, int, int slot) {
+        screen.compute = [r, cells = screen.cells, &M_LIQARRAS](SlotScreen& s, int, int slot) {
             if (!tax::compute_l1(s.prov[0], r, row_of(cells, slot))) s.refuse();
             M_LIQARRAS = tax::l1_result(s.prov[0]);
         };
@@ -226,7 +223,7 @@ bool F_LIQUI(int step) {
     case 2:
         tax::load_l2(l, M_LIQARRAS, p.A_DEDUC);
         screen.cells = l2_cells();
-        screen.compute = [factor](SlotScreen& s, int, int slot) {
+        screen.compute = [factor, &M_LIQARRAS](SlotScreen& s, int, int slot) {
             if (!tax::compute_l2(s.prov[0], prog().A_DEDUC, factor, slot)) s.refuse();
             M_LIQARRAS = tax::l2_result(s.prov[0]);
         };
@@ -234,7 +231,7 @@ bool F_LIQUI(int step) {
     case 3:
         bounds = tax::load_l4(l, M_LIQARRAS, p.A_DEDUC, factor);
         screen.cells = l4_cells();
-        screen.compute = [&bounds](SlotScreen& s, int, int slot) {
+        screen.compute = [&bounds, &M_LIQARRAS](SlotScreen& s, int, int slot) {
             if (!tax::compute_l4(s.prov[0], bounds, slot)) s.refuse();
             M_LIQARRAS = tax::l4_result(s.prov[0]);
         };
@@ -247,13 +244,13 @@ bool F_LIQUI(int step) {
         const bool joint = r.joint;
         if (step == 4) {
             screen.cells = l7_cells(joint, tr);
-            screen.compute = [joint](SlotScreen& s, int, int) {
+            screen.compute = [joint, &M_LIQARRAS, &M_ESTAD](SlotScreen& s, int, int) {
                 tax::compute_l7(s.prov[0], M_ESTAD, joint);
                 M_LIQARRAS = tax::l7_result(s.prov[0]);
             };
         } else {
             screen.cells = l5_cells(joint, tr);
-            screen.compute = [joint](SlotScreen& s, int, int) { tax::compute_l5(s.prov[0], M_ESTAD, joint); };
+            screen.compute = [joint, &M_ESTAD](SlotScreen& s, int, int) { tax::compute_l5(s.prov[0], M_ESTAD, joint); };
         }
         break;
     }
@@ -297,9 +294,10 @@ bool F_TLVLIQUI() {
     if (p.M_REGTRIBU == "4" && !F_TLVCOOPE()) return true;
 
     // 5. The five steps.
-    M_LIQARRAS = read_amount_row(db(), n, "A6").value(A6_BASE);
+    LiquidationRun run;
+    run.M_LIQARRAS = read_amount_row(db(), n, "A6").value(A6_BASE);
     for (int step = 1; step <= 5; ++step)
-        if (!F_LIQUI(step)) return true;
+        if (!F_LIQUI(step, run)) return true;
 
     // 6. The regional distribution.
     if (p.M_REGCONJU == "+") F_LIQCONJU();

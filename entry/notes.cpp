@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "entry/accounts.h"
 #include "entry/amounts.h"
 #include "entry/review.h"

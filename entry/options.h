@@ -1,16 +1,12 @@
-// The routines the menus reach: the declaration menu's options 4 to 9 and the listings of the
-// main menu. Each lives with its own screens.
+// The entry routines the declaration menu reaches: its options 4 to 7. The outputs of options 8
+// and 9 are declared with their views (return/view.h, accounts/view.h), the listings of the main
+// menu with the listings (admin/listings.h).
 #pragma once
-#include <string>
-
 namespace tlv {
 
 bool ENTRACAM();   // declaration menu 4: statement of changes in equity
 void ENTRATLV();   // declaration menu 5: other tax data
 void ENTRACUE();   // declaration menu 6: annual-accounts texts
 bool ACABAR();     // declaration menu 7: finishing a declaration
-void VISUATLV();   // declaration menu 8: return pages and the filing file (a finished return)
-void VISUACUE();   // declaration menu 9: accounts view and the digital deposit (finished accounts)
-void ENTRALIS(const std::string& option);   // main menu 2: the listing chosen ("1" to "4")
 
 }  // namespace tlv

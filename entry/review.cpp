@@ -1,9 +1,9 @@
 #include "entry/review.h"
 
-#include "app/calculator.h"
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/calculator.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "runtime/console/console.h"
 
 namespace tlv {

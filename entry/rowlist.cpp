@@ -8,16 +8,18 @@
 #include <string_view>
 #include <vector>
 
-#include "app/calculator.h"
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/calculator.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "entry/lists.h"
 #include "entry/review.h"
 #include "model/layouts.h"
+#include "model/listrows.h"
 #include "runtime/console/console.h"
 #include "runtime/form/form.h"
 #include "runtime/format/format.h"
+#include "runtime/format/trim.h"
 
 namespace tlv {
 
@@ -43,7 +45,7 @@ struct Row {
     std::array<FieldValue, 10> var;
 };
 
-// The open list.
+// The open list, owned by the run of F_ENTRA and handed to each of its routines.
 struct ListState {
     const ListDef* def = nullptr;
     std::string type;
@@ -56,12 +58,10 @@ struct ListState {
     double list_pct[2] = {0, 0};         // P2: the two percentages of the whole list
     bool office_table_open = false;
 };
-// The list being run (F_ENTRA owns it for the length of the list).
-ListState* S = nullptr;
 
-int M_LEN() { return static_cast<int>(S->rows.size()); }
+int M_LEN(ListState& S) { return static_cast<int>(S.rows.size()); }
 int office_width() { return model::carac::I4_OFFICE.field("DATA").width; }
-Row& cur_row() { return S->rows[S->M_NUM - 1]; }
+Row& cur_row(ListState& S) { return S.rows[S.M_NUM - 1]; }
 std::string& text_of(FieldValue& v) { return std::get<std::string>(v); }
 double num_of(const FieldValue& v) { return std::get<double>(v); }
 bool first_empty(const Row& r) { return EMPTY(std::get<std::string>(r.var[1])); }
@@ -71,7 +71,7 @@ bool first_empty(const Row& r) { return EMPTY(std::get<std::string>(r.var[1])); 
 // A limit with thousands separators: 9999999.99 -> "9,999,999.99".
 std::string grouped(double v, int decimals) {
     std::string s = STR(std::fabs(v), 1 + 15 + decimals, decimals);
-    s = s.substr(s.find_first_not_of(' '));
+    s = LTRIM(s);
     size_t point = decimals > 0 ? s.find('.') : s.size();
     std::string out = s.substr(point);
     for (size_t i = point, n = 0; i-- > 0; ++n) {
@@ -94,33 +94,33 @@ void refuse_slot(const model::TextField& slot) {
 
 // ---------------------------------------------------------------- rows and records
 
-bool belongs(table::Area& a) { return !a.eof() && a.key().compare(0, S->MAMBITO.size(), S->MAMBITO) == 0; }
+bool belongs(ListState& S, table::Area& a) { return !a.eof() && a.key().compare(0, S.MAMBITO.size(), S.MAMBITO) == 0; }
 
-void set_empty_values() {
-    for (int k = 1; k <= 9; ++k) S->empty[k] = std::string();
-    for (const ListField& f : S->def->fields)
-        S->empty[f.var] = f.numeric() ? FieldValue{0.0} : FieldValue{std::string(S->def->field(f).width, ' ')};
-    if (S->def->officers) S->empty[9] = std::string(office_width(), ' ');
+void set_empty_values(ListState& S) {
+    for (int k = 1; k <= 9; ++k) S.empty[k] = std::string();
+    for (const ListField& f : S.def->fields)
+        S.empty[f.var] = f.numeric() ? FieldValue{0.0} : FieldValue{std::string(S.def->field(f).width, ' ')};
+    if (S.def->officers) S.empty[9] = std::string(office_width(), ' ');
 }
 
-Row empty_row() {
+Row empty_row(ListState& S) {
     Row r;
-    r.var = S->empty;
+    r.var = S.empty;
     return r;
 }
 
 // F_MASPATRI: appends an empty row.
-void F_MASPATRI() { S->rows.push_back(empty_row()); }
+void F_MASPATRI(ListState& S) { S.rows.push_back(empty_row(S)); }
 
 // The row of a record's TEXTO.
-Row unpack(const std::string& text) {
-    Row r = empty_row();
-    const model::TextRow t(S->def->layout(), text);
-    for (const ListField& f : S->def->fields) {
+Row unpack(ListState& S, const std::string& text) {
+    Row r = empty_row(S);
+    const model::TextRow t(S.def->layout(), text);
+    for (const ListField& f : S.def->fields) {
         if (f.numeric())
-            r.var[f.var] = t.num(S->def->field(f));
+            r.var[f.var] = t.num(S.def->field(f));
         else
-            r.var[f.var] = t.text(S->def->field(f));
+            r.var[f.var] = t.text(S.def->field(f));
     }
     return r;
 }
@@ -128,63 +128,63 @@ Row unpack(const std::string& text) {
 // The TEXTO of a row: its fields at their places. The first stored row of a list with list
 // percentages also carries them. A number that does not fit its place is left blank (the fields
 // refuse such numbers before they get here).
-std::string pack(const Row& r, bool first_stored) {
-    model::TextRow t(S->def->layout());
-    for (const ListField& f : S->def->fields) {
+std::string pack(ListState& S, const Row& r, bool first_stored) {
+    model::TextRow t(S.def->layout());
+    for (const ListField& f : S.def->fields) {
         if (f.numeric())
-            t.set_num(S->def->field(f), num_of(r.var[f.var]));
+            t.set_num(S.def->field(f), num_of(r.var[f.var]));
         else
-            t.set_text(S->def->field(f), std::get<std::string>(r.var[f.var]));
+            t.set_text(S.def->field(f), std::get<std::string>(r.var[f.var]));
     }
-    if (S->def->list_percentages && first_stored)
-        for (int i = 0; i < 2; ++i) t.set_num(kListPctField[i], S->list_pct[i]);
+    if (S.def->list_percentages && first_stored)
+        for (int i = 0; i < 2; ++i) t.set_num(kListPctField[i], S.list_pct[i]);
     return t.str();
 }
 
 // ---------------------------------------------------------------- drawing
 
-void restore_background(int screen_row) { console().restore_region(screen_row, 1, screen_row, 78, S->background); }
+void restore_background(ListState& S, int screen_row) { console().restore_region(screen_row, 1, screen_row, 78, S.background); }
 
 std::string shown(const ListField& f, const FieldValue& v) {
     return f.numeric() ? TRANSFORM(num_of(v), f.picture) : std::get<std::string>(v);
 }
 
 // Draws one row in the title colours at its screen row.
-void draw_row(const Row& r, int screen_row) {
+void draw_row(ListState& S, const Row& r, int screen_row) {
     colour_frame();
-    for (const ListField& f : S->def->fields) console().write_at(screen_row, f.col, shown(f, r.var[f.var]));
+    for (const ListField& f : S.def->fields) console().write_at(screen_row, f.col, shown(f, r.var[f.var]));
     colour_normal();
 }
 
 // F_SAYPATRI: the window from list row `top`: every row whose first field is not empty, the
 // others left as the empty-row background.
-void F_SAYPATRI(int top) {
+void F_SAYPATRI(ListState& S, int top) {
     for (int i = 0; i < kWindowRows; ++i) {
         const int screen_row = M_LIN + 1 + i;
-        restore_background(screen_row);
+        restore_background(S, screen_row);
         const int n = top + i;
-        if (n <= M_LEN() && !first_empty(S->rows[n - 1])) draw_row(S->rows[n - 1], screen_row);
+        if (n <= M_LEN(S) && !first_empty(S.rows[n - 1])) draw_row(S, S.rows[n - 1], screen_row);
     }
 }
 
-void redraw_window() { F_SAYPATRI(S->M_NUM - S->M_POS + 1); }
+void redraw_window(ListState& S) { F_SAYPATRI(S, S.M_NUM - S.M_POS + 1); }
 
 // ---------------------------------------------------------------- partners
 
-double percent_total() {
+double percent_total(ListState& S) {
     double total = 0;
-    for (const Row& r : S->rows) total += r4(num_of(r.var[5]));
+    for (const Row& r : S.rows) total += r4(num_of(r.var[5]));
     return r4(total);
 }
 
 // The unidentified partners' percentage and share of the base, in the title colours.
-void show_unidentified() {
+void show_unidentified(ListState& S) {
     const Program& p = prog();
-    const double pct = r4(100 - percent_total());
+    const double pct = r4(100 - percent_total(S));
     double amount = 0;
     if (pct > 0) {
         double shares = 0;
-        for (const Row& r : S->rows) shares += r2(num_of(r.var[4]));
+        for (const Row& r : S.rows) shares += r2(num_of(r.var[4]));
         amount = r2(p.M_BASETRAN - shares);
     }
     colour_frame();
@@ -203,24 +203,24 @@ void release_calculator_keys() {
 // F_VALTRAN1, from the percentage field of the row being edited: the percentage must lie between
 // 0 and 100, the list's total must not pass 100, and the row's share of the base must fit its
 // place in the record; the row's share follows.
-bool F_VALTRAN1() {
-    Row& r = cur_row();
+bool F_VALTRAN1(ListState& S) {
+    Row& r = cur_row(S);
     const double pct = r4(num_of(r.var[5]));
-    if (pct > 100 || pct < 0 || percent_total() > 100) {
+    if (pct > 100 || pct < 0 || percent_total(S) > 100) {
         AVISO();
         return false;
     }
     // The share must fit its place in the record, as every amount of a list must.
-    const model::TextField& share = S->def->layout().field("SHARE");
+    const model::TextField& share = S.def->layout().field("SHARE");
     if (!model::number_fits(share_of(pct), share)) {
         refuse_slot(share);
         return false;
     }
     r.var[4] = share_of(pct);
     colour_frame();
-    console().write_at(M_LIN + S->M_POS, kShareCol, TRANSFORM(num_of(r.var[4]), "99999,999.99"));
+    console().write_at(M_LIN + S.M_POS, kShareCol, TRANSFORM(num_of(r.var[4]), "99999,999.99"));
     colour_normal();
-    show_unidentified();
+    show_unidentified(S);
     release_calculator_keys();
     return true;
 }
@@ -228,56 +228,56 @@ bool F_VALTRAN1() {
 // ---------------------------------------------------------------- loading and storing
 
 // F_BUSCAPAT: the rows of the list from the declarant's records.
-void F_BUSCAPAT() {
+void F_BUSCAPAT(ListState& S) {
     table::Workspace& w = db();
     w.select(model::kCarac.alias);
     table::Area& a = w.cur();
-    S->rows.clear();
+    S.rows.clear();
     bool first = true;
-    a.seek(S->MAMBITO);
-    while (belongs(a)) {
+    a.seek(S.MAMBITO);
+    while (belongs(S, a)) {
         const std::string text = a.text(3);
-        if (a.deleted() || EMPTY(text.substr(0, 78))) {
+        if (a.deleted() || model::list_row_empty(text)) {
             a.skip(1);
-            if (S->def->officers && belongs(a)) a.skip(1);
+            if (S.def->officers && belongs(S, a)) a.skip(1);
             continue;
         }
-        Row r = unpack(text);
+        Row r = unpack(S, text);
         r.regi = a.recno();
-        if (S->def->list_percentages && first) {
-            const model::TextRow t(S->def->layout(), text);
-            for (int i = 0; i < 2; ++i) S->list_pct[i] = t.num(kListPctField[i]);
+        if (S.def->list_percentages && first) {
+            const model::TextRow t(S.def->layout(), text);
+            for (int i = 0; i < 2; ++i) S.list_pct[i] = t.num(kListPctField[i]);
         }
         first = false;
-        if (S->def->officers) {
+        if (S.def->officers) {
             a.skip(1);
-            std::string office = belongs(a) ? a.text(3) : std::string();
+            std::string office = belongs(S, a) ? a.text(3) : std::string();
             r.var[9] = PADR(office, office_width());
         }
-        S->rows.push_back(std::move(r));
-        if (belongs(a)) a.skip(1);
+        S.rows.push_back(std::move(r));
+        if (belongs(S, a)) a.skip(1);
     }
-    if (S->rows.empty()) {
-        F_MASPATRI();
+    if (S.rows.empty()) {
+        F_MASPATRI(S);
         prog().MPASA = "-";
     }
-    if (S->def->partners) {
-        for (Row& r : S->rows) r.var[4] = share_of(num_of(r.var[5]));
+    if (S.def->partners) {
+        for (Row& r : S.rows) r.var[4] = share_of(num_of(r.var[5]));
         colour_frame();
         console().write_at(kUnidentifiedRow, 24, "SOCIOS NO IDENTIFICADOS");
         colour_normal();
-        show_unidentified();
+        show_unidentified(S);
     }
 }
 
 // F_TRASPASA: stores the rows. False when a write failed (reported).
-bool F_TRASPASA() {
+bool F_TRASPASA(ListState& S) {
     Program& p = prog();
     message("GUARDANDO ... ");
     std::array<double, 3> pct = {0, 0, 0};   // the partners' resident, non-resident, unidentified
-    if (S->def->partners) {
+    if (S.def->partners) {
         double resident = 0, non_resident = 0;
-        for (const Row& r : S->rows) {
+        for (const Row& r : S.rows) {
             if (first_empty(r)) continue;
             const std::string& mark = std::get<std::string>(r.var[7]);
             if (mark == "R") resident += r4(num_of(r.var[5]));
@@ -289,24 +289,24 @@ bool F_TRASPASA() {
         pct = {resident, non_resident, r4(100 - resident - non_resident)};
     }
     std::vector<std::string> texts;
-    for (const Row& r : S->rows) {
+    for (const Row& r : S.rows) {
         if (first_empty(r)) continue;
-        texts.push_back(pack(r, texts.empty()));
-        if (S->def->officers) texts.push_back(std::get<std::string>(r.var[9]));
+        texts.push_back(pack(S, r, texts.empty()));
+        if (S.def->officers) texts.push_back(std::get<std::string>(r.var[9]));
     }
     table::Workspace& w = db();
     const int remembered = w.selected();
-    const model::Reset which = S->type == "I2" || S->type == "I4" || S->type == "P1" ? model::Reset::All : model::Reset::Estado;
-    if (!SAVE_DECLARATION(which, [&] { return model::replace_texts(w, static_cast<int>(p.MNUMERO), S->type, texts); }))
+    const model::Reset which = S.type == "I2" || S.type == "I4" || S.type == "P1" ? model::Reset::All : model::Reset::Estado;
+    if (!SAVE_DECLARATION(which, [&] { return model::replace_texts(w, static_cast<int>(p.MNUMERO), S.type, texts); }))
         return false;
     w.select(remembered);
-    if (S->def->partners) p.M_RESITRAN = pct[0], p.M_NORETRAN = pct[1], p.M_NOIDTRAN = pct[2];
+    if (S.def->partners) p.M_RESITRAN = pct[0], p.M_NORETRAN = pct[1], p.M_NOIDTRAN = pct[2];
     return true;
 }
 
 // ---------------------------------------------------------------- the office table and data
 
-void open_office_table() {
+void open_office_table(ListState& S) {
     const Program& p = prog();
     message("Cargo s/ Tabla");
     F_ABRECUAD(5, 62, 22, 79, "TABLA DE CARGOS");
@@ -315,13 +315,13 @@ void open_office_table() {
         console().write_at(row, 63, std::string(1, kOfficeCodes[i]));
         console().write_at(row, 65, p.A_CARGO[i]);
     }
-    S->office_table_open = true;
+    S.office_table_open = true;
 }
 
-void close_office_table() {
-    if (!S->office_table_open) return;
+void close_office_table(ListState& S) {
+    if (!S.office_table_open) return;
     F_CIERCUAD();
-    S->office_table_open = false;
+    S.office_table_open = false;
 }
 
 // The office-data dialog of an officer: shown, revised with "+", kept with a blank answer after a
@@ -407,18 +407,18 @@ bool allowed_value(const ListField& f, const std::string& v) {
 }
 
 // F_WHEVAR1: entering the first field of a row.
-bool F_WHEVAR1() {
+bool F_WHEVAR1(ListState& S) {
     Console& c = console();
     c.write_at(21, 4, cp("Movimiento Pantalla : [Flechas : Arr./Aba.] / [Av.Pág.] / [Re.Pág.]"));
-    message(cp("En blanco borra. ") + cp(S->def->fields.front().help) + "[-] Salir");
+    message(cp("En blanco borra. ") + cp(S.def->fields.front().help) + "[-] Salir");
     for (int k : kRowKeys) c.set_hot_key(k, F_SETKEY);
     return true;
 }
 
 // F_VALVAR1: leaving the first field. A refused value also forgets the key that was pressed.
-bool F_VALVAR1() {
+bool F_VALVAR1(ListState& S) {
     Program& p = prog();
-    if (S->def->nif && !F_NIF(text_of(cur_row().var[1]))) {
+    if (S.def->nif && !F_NIF(text_of(cur_row(S).var[1]))) {
         AVISO();
         p.M_ULTIMA_T = 0;
         return false;
@@ -430,8 +430,8 @@ bool F_VALVAR1() {
 
 // F_WHEVAR: entering another field; the rest of a row is skipped when its first field is empty
 // or a movement key left the first field.
-bool F_WHEVAR(const ListField& f) {
-    if (first_empty(cur_row()) || prog().M_ULTIMA_T != 0) return false;
+bool F_WHEVAR(ListState& S, const ListField& f) {
+    if (first_empty(cur_row(S)) || prog().M_ULTIMA_T != 0) return false;
     Console& c = console();
     switch (f.kind) {
         case Kind::Amount:
@@ -449,8 +449,8 @@ bool F_WHEVAR(const ListField& f) {
 }
 
 // F_VALVAR: leaving another field.
-bool F_VALVAR(const ListField& f) {
-    FieldValue& v = cur_row().var[f.var];
+bool F_VALVAR(ListState& S, const ListField& f) {
+    FieldValue& v = cur_row(S).var[f.var];
     if (!f.numeric()) {
         if (!allowed_value(f, text_of(v))) {
             AVISO();
@@ -458,31 +458,31 @@ bool F_VALVAR(const ListField& f) {
         }
         return true;
     }
-    if (!model::number_fits(num_of(v), S->def->field(f))) {
-        refuse_slot(S->def->field(f));
+    if (!model::number_fits(num_of(v), S.def->field(f))) {
+        refuse_slot(S.def->field(f));
         return false;
     }
-    if (S->def->partners && f.var == 5) return F_VALTRAN1();
+    if (S.def->partners && f.var == 5) return F_VALTRAN1(S);
     release_calculator_keys();
     return true;
 }
 
 // F_WHECARGO: entering the office code shows the office table.
-bool F_WHECARGO() {
-    if (first_empty(cur_row()) || prog().M_ULTIMA_T != 0) return false;
-    open_office_table();
+bool F_WHECARGO(ListState& S) {
+    if (first_empty(cur_row(S)) || prog().M_ULTIMA_T != 0) return false;
+    open_office_table(S);
     return true;
 }
 
 // F_VALCARGO: leaving the office code: a code of the table closes it and opens the office data.
-bool F_VALCARGO() {
-    Row& r = cur_row();
+bool F_VALCARGO(ListState& S) {
+    Row& r = cur_row(S);
     const size_t i = kOfficeCodes.find(text_of(r.var[4]));
     if (text_of(r.var[4]).size() != 1 || i == std::string_view::npos) {
         AVISO();
         return false;
     }
-    close_office_table();
+    close_office_table(S);
     office_dialog(r, prog().A_CARGO[i]);
     return true;
 }
@@ -490,26 +490,26 @@ bool F_VALCARGO() {
 // ---------------------------------------------------------------- the row editor
 
 // F_ANULAPAT: an empty first field resets the row to its empty values.
-bool F_ANULAPAT(const std::string& first) {
+bool F_ANULAPAT(ListState& S, const std::string& first) {
     if (!EMPTY(first)) return false;
-    cur_row().var = S->empty;
+    cur_row(S).var = S.empty;
     return true;
 }
 
 enum class Edit { Finished, Escaped };
 
 // F_DATOSPAT: edits rows from M_NUM until "-" finishes the list or Esc abandons it.
-Edit F_DATOSPAT() {
+Edit F_DATOSPAT(ListState& S) {
     Program& p = prog();
     FormEngine& f = form();
     for (;;) {
         p.M_ULTIMA_T = 0;
         p.MOPCION = " ";
-        const int screen_row = M_LIN + S->M_POS;
-        restore_background(screen_row);
-        Row& r = cur_row();
-        const int n = S->M_NUM;
-        for (const ListField& fd : S->def->fields) {
+        const int screen_row = M_LIN + S.M_POS;
+        restore_background(S, screen_row);
+        Row& r = cur_row(S);
+        const int n = S.M_NUM;
+        for (const ListField& fd : S.def->fields) {
             if (fd.kind == Kind::Share) {
                 colour_frame();
                 console().write_at(screen_row, fd.col, shown(fd, r.var[fd.var]));
@@ -519,60 +519,60 @@ Edit F_DATOSPAT() {
             FieldTarget target = bind_var(element_name("A_VAR" + std::to_string(fd.var), n), r.var[fd.var]);
             Condition when, valid;
             if (fd.var == 1) {
-                when = F_WHEVAR1;
-                valid = F_VALVAR1;
-            } else if (S->def->officers && fd.var == 4) {
-                when = F_WHECARGO;
-                valid = F_VALCARGO;
+                when = [&S] { return F_WHEVAR1(S); };
+                valid = [&S] { return F_VALVAR1(S); };
+            } else if (S.def->officers && fd.var == 4) {
+                when = [&S] { return F_WHECARGO(S); };
+                valid = [&S] { return F_VALCARGO(S); };
             } else {
-                when = [&fd] { return F_WHEVAR(fd); };
-                valid = [&fd] { return F_VALVAR(fd); };
+                when = [&S, &fd] { return F_WHEVAR(S, fd); };
+                valid = [&S, &fd] { return F_VALVAR(S, fd); };
             }
             f.declare_at(screen_row, fd.col, std::move(target), fd.picture, std::move(valid), std::move(when));
         }
         f.read();
-        close_office_table();
+        close_office_table(S);
         if (p.MOPCION == "-") return Edit::Escaped;
 
-        if (F_ANULAPAT(text_of(cur_row().var[1]))) {
-            restore_background(screen_row);
-            if (S->def->partners) show_unidentified();
+        if (F_ANULAPAT(S, text_of(cur_row(S).var[1]))) {
+            restore_background(S, screen_row);
+            if (S.def->partners) show_unidentified(S);
         } else {
-            draw_row(cur_row(), screen_row);
+            draw_row(S, cur_row(S), screen_row);
         }
 
         const int k = p.M_ULTIMA_T;
         if (k == '-') return Edit::Finished;
         if (k == key::kUp) {
-            if (S->M_NUM > 1) {
-                --S->M_NUM;
-                --S->M_POS;
+            if (S.M_NUM > 1) {
+                --S.M_NUM;
+                --S.M_POS;
             }
         } else if (k == key::kPgDn) {
-            S->M_NUM = std::min(S->M_NUM + kWindowRows - S->M_POS, M_LEN());
-            S->M_POS = 1;
-            redraw_window();
+            S.M_NUM = std::min(S.M_NUM + kWindowRows - S.M_POS, M_LEN(S));
+            S.M_POS = 1;
+            redraw_window(S);
         } else if (k == key::kPgUp) {
-            S->M_NUM = std::max(S->M_NUM - 8 - S->M_POS, 1);
-            S->M_POS = 1;
-            redraw_window();
+            S.M_NUM = std::max(S.M_NUM - 8 - S.M_POS, 1);
+            S.M_POS = 1;
+            redraw_window(S);
         } else {   // Down, or Enter through the row
-            ++S->M_NUM;
-            ++S->M_POS;
+            ++S.M_NUM;
+            ++S.M_POS;
         }
-        if (S->M_NUM > M_LEN()) F_MASPATRI();
-        if (S->M_POS > kWindowRows) {
-            S->M_POS = kWindowRows;
-            redraw_window();
-        } else if (S->M_POS < 1) {
-            S->M_POS = 1;
-            redraw_window();
+        if (S.M_NUM > M_LEN(S)) F_MASPATRI(S);
+        if (S.M_POS > kWindowRows) {
+            S.M_POS = kWindowRows;
+            redraw_window(S);
+        } else if (S.M_POS < 1) {
+            S.M_POS = 1;
+            redraw_window(S);
         }
     }
 }
 
 // The two percentages of the whole P2 list: shown, or read in an editable pass. False on Esc.
-bool list_percentages(bool editable) {
+bool list_percentages(ListState& S, bool editable) {
     FormEngine& f = form();
     for (int i = 0; i < 2; ++i) {
         auto when = [] {
@@ -580,16 +580,16 @@ bool list_percentages(bool editable) {
             console().set_hot_key('+', F_CALCULA);
             return true;
         };
-        auto valid = [i] {
-            const model::TextField& slot = S->def->layout().field(kListPctField[i]);
-            if (!model::number_fits(S->list_pct[i], slot)) {
+        auto valid = [&S, i] {
+            const model::TextField& slot = S.def->layout().field(kListPctField[i]);
+            if (!model::number_fits(S.list_pct[i], slot)) {
                 refuse_slot(slot);
                 return false;
             }
             console().release_hot_key('+');
             return true;
         };
-        f.declare_at(kListPctRow[i], kListPctCol, bind_var(element_name("A_VAR" + std::to_string(8 + i), 1), S->list_pct[i]),
+        f.declare_at(kListPctRow[i], kListPctCol, bind_var(element_name("A_VAR" + std::to_string(8 + i), 1), S.list_pct[i]),
                      "999.99", valid, when);
     }
     if (!editable) {
@@ -622,21 +622,17 @@ bool F_ENTRA(const std::string& type, const std::string& text_key, bool store_al
 
     // The background, and the empty row of the window.
     F_TITULO(text_key);
-    ListState state;
-    S = &state;
-    struct Forget {
-        ~Forget() { S = nullptr; }
-    } forget;
-    S->def = def;
-    S->type = type;
-    S->background = c.save_region(M_LIN + 1, 1, M_LIN + 1, 78);
-    S->MAMBITO = model::key5(static_cast<int>(p.MNUMERO), type);
+    ListState S;   // the list, owned by this run of it
+    S.def = def;
+    S.type = type;
+    S.background = c.save_region(M_LIN + 1, 1, M_LIN + 1, 78);
+    S.MAMBITO = model::key5(static_cast<int>(p.MNUMERO), type);
     p.MPASA = "+";
-    set_empty_values();
+    set_empty_values(S);
 
     // The rows.
-    F_BUSCAPAT();
-    F_SAYPATRI(1);
+    F_BUSCAPAT(S);
+    F_SAYPATRI(S, 1);
 
     // The review cycle.
     bool edited = false;
@@ -644,27 +640,27 @@ bool F_ENTRA(const std::string& type, const std::string& text_key, bool store_al
         if (p.MPASA == "-") {
             edited = true;
             c.set_hot_key(key::kEsc, F_ESCAPE);
-            bool escaped = F_DATOSPAT() == Edit::Escaped;
-            if (!escaped && def->list_percentages) escaped = !list_percentages(true);
+            bool escaped = F_DATOSPAT(S) == Edit::Escaped;
+            if (!escaped && def->list_percentages) escaped = !list_percentages(S, true);
             release_list_keys();
             if (escaped) {
                 c.clear_region(21, 1, 21, 78);
                 return false;
             }
         } else if (def->list_percentages) {
-            list_percentages(false);
+            list_percentages(S, false);
         }
         F_CORRECTO(" +-");
         if (p.MOPCION != "+") break;
-        S->M_NUM = 1;
-        S->M_POS = 1;
-        F_SAYPATRI(1);
+        S.M_NUM = 1;
+        S.M_POS = 1;
+        F_SAYPATRI(S, 1);
         p.MPASA = "-";
     }
 
     // Discarded, or stored when something was edited (or the list always stores).
     if (p.MOPCION == "-") return false;
-    if (edited || store_always) return F_TRASPASA();
+    if (edited || store_always) return F_TRASPASA(S);
     return true;
 }
 

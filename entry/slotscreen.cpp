@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 #include "runtime/console/console.h"
 #include "runtime/format/format.h"
 

@@ -7,25 +7,32 @@
 // question) or when a save failed (reported on the message line); sequences stop there.
 #pragma once
 #include "model/slots.h"
+#include "tax/adjust.h"
 
 namespace tlv {
 
 // ---- adjustments to the accounting result (A1-A6)
 // The six screens in order, from zero running totals; true when all six were accepted and saved.
 bool F_TLVAJUST();
-// Screen n (1-5): the increases and decreases of record "A" + n. Saved on every acceptance.
-bool F_AJUST1(int n);
+// Screen n (1-5): the increases and decreases of record "A" + n, over and into the running totals
+// of the sequence. Saved on every acceptance.
+bool F_AJUST1(int n, tax::AdjustTotals& totals);
 // Screen 6 (A6): the reductions limited by the base, ending with the tax base. Saved on every
 // acceptance; raises M_REGDEDU1 and M_REGDEDU7; a cooperative's share goes to record CO.
-bool F_AJUST2();
+bool F_AJUST2(tax::AdjustTotals& totals);
 
 // ---- tax liquidation (L1, L2, L4, L7, L5)
 // The whole sequence: both balance sheets must square; the partners' list of a transparent entity,
 // the cooperative screen, the five steps, the regional distribution of joint taxation. ESTADO is
 // "L " only once the fifth step is saved. Always true.
 bool F_TLVLIQUI();
+// What the steps of one liquidation carry from one to the next.
+struct LiquidationRun {
+    double M_LIQARRAS = 0;   // the result of the step before, carried into slot 1 of the next
+    double M_ESTAD = 1;      // the State's fraction of the tax (1 without joint taxation)
+};
 // One step, 1-5 (records L1, L2, L4, L7, L5). Saved on every acceptance.
-bool F_LIQUI(int step);
+bool F_LIQUI(int step, LiquidationRun& run);
 // The applied totals of the liquidation's limited-deduction step (record L4) distributed back over
 // the lines of D1-D4; records that do not exist are not created. False when a write failed.
 bool F_CALCUDED(const model::Slots& l4);

@@ -3,11 +3,11 @@
 // The keys it accepts are the options offered to the declarant's regime.
 #include <string>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/settings.h"
-#include "app/tables.h"
-#include "entry/declarant.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "ui/tables.h"
+#include "ui/declarant.h"
 #include "entry/group.h"
 #include "entry/options.h"
 #include "entry/rowlist.h"

@@ -1,7 +1,7 @@
 #include "entry/taxscreen.h"
 
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "entry/review.h"
 #include "model/layouts.h"
 #include "model/records.h"

@@ -4,9 +4,8 @@
 #include <utility>
 
 #include "model/catalog.h"
+#include "model/derived.h"
 #include "runtime/format/format.h"
-#include "tax/deductions.h"
-#include "tax/liquidation.h"
 
 namespace tlv::model {
 
@@ -97,15 +96,10 @@ void load_declarant(table::Workspace& w, int n, Declarant& d) {
         for (int i = 1; i <= 12 && !any; ++i) any = r2(d8.value(i) + d8.value(i + 14)) != 0;
         if (any) dedu[1] = "+";
     }
-    if (a6.found) {
-        const double s1 = r2(a6.value(7) + a6.value(31) + a6.value(43) + a6.value(47));
-        const double s2 = r2(a6.value(8) + a6.value(32) + a6.value(44) + a6.value(48));
-        const double s3 = r2(a6.value(3) + a6.value(29) + a6.value(41));
-        if (s1 != 0 || s2 != 0 || s3 != 0) dedu[6] = "+";
-    }
+    if (a6.found && a6_raises_regdedu7(a6.values)) dedu[6] = "+";
 
     // The base the partners of a transparent entity share out: the tax base, as everywhere else.
-    d.M_BASETRAN = tax::partners_base(a6.value(A6_BASE), d.M_TIPOTRAN.empty() ? ' ' : d.M_TIPOTRAN[0]);
+    d.M_BASETRAN = partners_base(a6.value(A6_BASE), d.M_TIPOTRAN.empty() ? ' ' : d.M_TIPOTRAN[0]);
 
     // The percentages of the partners of a transparent entity.
     d.M_RESITRAN = 0, d.M_NORETRAN = 0, d.M_NOIDTRAN = 100;
@@ -131,7 +125,7 @@ void load_declarant(table::Workspace& w, int n, Declarant& d) {
     d.A_DEDUC.assign(DEDUC_SIZE, 0.0);
     const std::pair<int, const AmountRow*> records[] = {{1, &d1}, {2, &d2}, {3, &d3}, {4, &d4}, {7, &d7}, {8, &d8}};
     for (const auto& [type, row] : records)
-        if (row->found) tax::update_deduction_totals(type, row->values, d.A_DEDUC);
+        if (row->found) update_deduction_totals(type, row->values, d.A_DEDUC);
 
     w.select(kEmpre.alias);
 }

@@ -9,11 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/settings.h"
-#include "app/tables.h"
-#include "entry/declarant.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "ui/tables.h"
+#include "ui/declarant.h"
+#include "model/bankaccount.h"
 #include "model/declarant.h"
 #include "return/design.h"
 #include "return/filing_pages.h"
@@ -91,18 +92,6 @@ std::string fault_text(design::Fault fault, std::string_view bytes) {
     return std::string();
 }
 
-// An IBAN of this system: "ES", two check digits and twenty digits, whose check holds.
-bool valid_iban(const std::string& iban) {
-    if (iban.size() != 24 || iban.compare(0, 2, "ES") != 0) return false;
-    for (size_t i = 2; i < iban.size(); ++i)
-        if (iban[i] < '0' || iban[i] > '9') return false;
-    // ISO 7064 mod 97-10 over the account, then "ES" as 14 28, then the check digits.
-    const std::string digits = iban.substr(4) + "1428" + iban.substr(2, 2);
-    int rem = 0;
-    for (char c : digits) rem = (rem * 10 + (c - '0')) % 97;
-    return rem == 1;
-}
-
 // What the agency would refuse before the pages are looked at: the result type, the account, the
 // receipt of the earlier return.
 std::string precheck(const Context& c) {
@@ -110,7 +99,7 @@ std::string precheck(const Context& c) {
     if (r.type == ' ')
         return refusal(r.R < 0 ? cp("FALTA LA CUENTA PARA LA DEVOLUCIÓN O LA RENUNCIA")
                                : "FALTA LA CUENTA DE CARGO O EL INGRESO EN EFECTIVO");
-    if ((r.type == 'D' || r.type == 'U') && !valid_iban(r.iban)) return refusal("LA CUENTA IBAN ES INCORRECTA");
+    if ((r.type == 'D' || r.type == 'U') && !model::valid_iban(r.iban)) return refusal("LA CUENTA IBAN ES INCORRECTA");
     const model::TextRow i3 = c.text(model::carac::I3_FIRST);
     if (i3.ch(model::carac::i3_flag(8)) == '1') {
         std::string receipt = c.text_rows("BA") ? c.text(model::carac::BA).text("RECEIPT") : std::string();

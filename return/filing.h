@@ -11,7 +11,7 @@
 // Page record: "<T200" + page code + ">" (11), the sheet indicator (blank, "C" on a
 // complementary sheet), the page's fields, its trailing blanks (198 on page 01, 115 on page 26,
 // 200 on the others), "</T200" + page code + ">" (12). Pages are tables of field descriptors
-// (return/filing_pages.h) written by the one page writer (return/page.h).
+// (return/filing_pages.h) written by the one page writer (pages/page.h).
 //
 // Before anything is written the whole file is composed in memory and checked against the
 // agency's design (return/design.h): a declaration the agency would reject (a result type it
@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "model/view.h"
-#include "return/page.h"
+#include "pages/page.h"
 #include "runtime/format/format.h"
 
 namespace tlv {

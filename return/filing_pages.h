@@ -1,4 +1,4 @@
-// The pages of the filing file as tables of field descriptors (return/page.h), one builder per
+// The pages of the filing file as tables of field descriptors (pages/page.h), one builder per
 // page, and what they read: the declarant as the outputs see it (model::DeclarantView), its
 // working arrays and flags, and the file's options.
 //
@@ -14,7 +14,7 @@
 #include "model/catalog.h"
 #include "model/view.h"
 #include "return/filing.h"
-#include "return/page.h"
+#include "pages/page.h"
 
 namespace tlv::filing {
 

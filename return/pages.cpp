@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <array>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
+#include "model/listrows.h"
 #include "model/view.h"
-#include "return/lines.h"
+#include "pages/lines.h"
 #include "return/offsets.h"
 #include "return/view.h"
 #include "tax/adjust.h"
@@ -25,9 +26,6 @@ using pagelines::Builder;
 using pagelines::text_at;
 using pagelines::total_at;
 using Fields = std::vector<pages::Field>;
-
-// A list row blank in its first 78 characters is not a row of the list.
-constexpr size_t kListChars = 78;
 
 model::DeclarantView declarant() { return model::DeclarantView(db(), static_cast<int>(prog().MNUMERO), prog().D); }
 
@@ -53,7 +51,7 @@ std::vector<Officer> officers(const DeclarantView& dv) {
     std::vector<Officer> out;
     for (size_t i = 0; i < rows.size(); i += 2) {
         TextRow who(carac::I4_OFFICER, rows[i]);
-        if (EMPTY(who.str().substr(0, kListChars))) continue;
+        if (model::list_row_empty(who.str())) continue;
         out.push_back({who, TextRow(carac::I4_OFFICE, i + 1 < rows.size() ? rows[i + 1] : std::string())});
     }
     return out;
@@ -63,7 +61,7 @@ std::vector<TextRow> list_rows(const DeclarantView& dv, const TextLayout& layout
     std::vector<TextRow> out;
     for (const std::string& r : dv.texts(layout.type)) {
         TextRow t(layout, r);
-        if (!EMPTY(t.str().substr(0, kListChars))) out.push_back(t);
+        if (!model::list_row_empty(t.str())) out.push_back(t);
     }
     return out;
 }

@@ -1,8 +1,7 @@
 #include "return/view.h"
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "entry/options.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
 #include "return/filing.h"
 
 namespace tlv {

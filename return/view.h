@@ -3,7 +3,7 @@
 // Each page routine stands before its captions in the screen-text table and writes its lines
 // through F_VISSO; false when the user ended the page at a pause.
 #pragma once
-#include "return/statements.h"
+#include "pages/statements.h"
 
 namespace tlv {
 
@@ -26,5 +26,7 @@ inline constexpr const char* kReturnPrintFile = "VISTLVIE.TXT";
 inline constexpr const char* kReturnPdfPrefix = "RENTA";
 // The menu of the view.
 ViewMenu return_view_menu();
+// Declaration menu 8: return pages and the filing file (a finished return).
+void VISUATLV();
 
 }  // namespace tlv

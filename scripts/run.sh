@@ -33,7 +33,7 @@ fi
 # True when the program must be built: something is missing, or a file of the project (outside
 # version control data, build directories and data directories) is newer than the last build.
 needs_build() {
-  [ -x "$BUILD/app/tlv19" ] && [ -f "$BUILD/dist/TLVTEXTO.DBF" ] && [ -f "$BUILD_STAMP" ] || return 0
+  [ -x "$BUILD/start/tlv19" ] && [ -f "$BUILD/dist/TLVTEXTO.DBF" ] && [ -f "$BUILD_STAMP" ] || return 0
   local newer
   newer="$(find "$ROOT" \( -path "$ROOT/.git" -o -path "$ROOT/build*" -o -path "$BUILD" -o -path "$ROOT/rundir" \
                            -o -path "$DATA" \) -prune -o -type f -newer "$BUILD_STAMP" -print -quit)"
@@ -59,4 +59,4 @@ if [ ! -d "$DATA" ]; then
   cp "$BUILD/dist/"* "$DATA/"
 fi
 cd "$DATA"
-exec "$BUILD/app/tlv19"
+exec "$BUILD/start/tlv19"

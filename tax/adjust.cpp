@@ -9,12 +9,6 @@ namespace {
 // The amount threshold of the offsetting and of the levelling reserve.
 constexpr double kThreshold = 1000000.00;
 
-double sum_of(const Slots& s, const auto& slots) {
-    double total = 0;
-    for (int k : slots) total += r2(at(s, k));
-    return r2(total);
-}
-
 }  // namespace
 
 void load_adjust_screen(int n, Slots& a, double year_result, const AdjustTotals& t) {
@@ -178,11 +172,6 @@ void a6_marks_from_stored(const Slots& stored, A6Context& ctx) {
 }
 
 bool a6_raises_regdedu1(const Slots& a6) { return r2(at(a6, A6_BASE)) < 0; }
-
-bool a6_raises_regdedu7(const Slots& a6) {
-    return sum_of(a6, A6_LEVEL_PENDING) != 0 || sum_of(a6, A6_LEVEL_REQUESTED) != 0 ||
-           sum_of(a6, A6_CAPITAL_CLAIMED) != 0;
-}
 
 void transfer_to_co(Slots& co, const AdjustTotals& t, const Slots& a6) {
     fit(co, CO_SLOTS);

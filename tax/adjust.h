@@ -3,6 +3,7 @@
 // ending with the tax base (A6 slot 40). Pure computations over the records' slot arrays.
 #pragma once
 #include "tax/period.h"
+#include "model/derived.h"
 #include "model/slots.h"
 
 namespace tlv::tax {
@@ -73,7 +74,7 @@ void a6_marks_from_stored(const Slots& stored, A6Context& ctx);
 // The flags raised when A6 is accepted: M_REGDEDU1 for a negative base; M_REGDEDU7 when the
 // levelling or capitalization reserves hold amounts.
 bool a6_raises_regdedu1(const Slots& a6);
-bool a6_raises_regdedu7(const Slots& a6);
+using model::a6_raises_regdedu7;   // model/derived.h
 
 // The cooperative record's share of the adjustments, written when A6 is accepted for a cooperative:
 // its slots 23-27, such that the two bases of the cooperative screen add up to the tax base.

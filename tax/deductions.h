@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "model/derived.h"
 #include "model/slots.h"
 
 namespace tlv::tax {
@@ -58,10 +59,9 @@ struct DeductionRecords {
 // 31-42 and 44-57, D4 slots 25-32.
 void distribute_deductions(const Slots& l4, const Slots& deduc, const DeductionRecords& records);
 
-// The deduction totals A_DEDUC that record D<type> (type 1-8) gives; the other elements are left as
-// they are. The same routine serves the loading of the declarant (for every record that exists,
-// whatever the flags) and the saving of a deduction screen.
-void update_deduction_totals(int type, const Slots& record, Slots& deduc);
+// The deduction totals A_DEDUC that record D<type> gives (model/derived.h: the loading of the
+// declarant applies the same routine).
+using model::update_deduction_totals;
 
 // The flags M_REGDEDU1 to M_REGDEDU7 (regdedu[1..7]) and M_RESERCAN; they are only ever raised.
 struct DeductionFlags {

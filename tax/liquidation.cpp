@@ -31,12 +31,6 @@ bool balance_squares(const Slots& assets, const Slots& liabilities) {
     return r2(sum_all(assets) - sum_all(liabilities)) == 0;
 }
 
-double partners_base(double a6_base, char tipotran) {
-    const double base = r2(a6_base);
-    if (base < 0 && tipotran != '3' && tipotran != '4') return 0;
-    return base;
-}
-
 double partner_factor(const TaxRegime& r) {
     return r.transparent() && r.tipotran == '3' ? r2(r.noretran / 100) : 1.0;
 }

@@ -31,10 +31,8 @@ struct TaxRegime {
 // liabilities (each element rounded to 2 decimals) is zero.
 bool balance_squares(const Slots& assets, const Slots& liabilities);
 
-// The base the partners of a transparent entity share out (M_BASETRAN): the tax base, 0 when it is
-// negative unless the transparency type is "3" or "4". The liquidation, the transparency screens
-// and the loading of the declarant all take it from here.
-double partners_base(double a6_base, char tipotran);
+// The base the partners of a transparent entity share out (M_BASETRAN; model/derived.h).
+using model::partners_base;
 
 // The partner factor: for transparency type "3" the non-resident partners' fraction, else 1.
 double partner_factor(const TaxRegime& r);

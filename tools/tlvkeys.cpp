@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/run.h"
+#include "start/run.h"
 #include "runtime/console/console.h"
 #include "runtime/console/cp850.h"
 #include "runtime/console/headless.h"

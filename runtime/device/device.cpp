@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "runtime/format/trim.h"
+
 namespace tlv {
 namespace {
 
@@ -12,11 +14,6 @@ bool iequals(const std::string& a, const char* b) {
     return u == b;
 }
 
-std::string trim(const std::string& s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 }  // namespace
 
@@ -34,7 +31,7 @@ void OutputDevice::set_file_error_handler(std::function<FileErrorChoice(const st
 }
 
 bool OutputDevice::set_device(const std::string& name) {
-    std::string n = trim(name);
+    std::string n = ALLTRIM(name);
     if (iequals(n, "SCREEN")) device_ = OutDevice::Screen;
     else if (iequals(n, "PRINTER")) device_ = OutDevice::Printer;
     else return false;
@@ -47,7 +44,7 @@ bool OutputDevice::set_printer(const std::string& name, bool append) {
         sink_.reset();
     }
     port_unreachable_ = false;
-    std::string n = trim(name);
+    std::string n = ALLTRIM(name);
     if (n.empty() || iequals(n, "LPT1")) {
         target_ = "LPT1";
         return true;

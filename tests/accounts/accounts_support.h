@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "runtime/format/format.h"
 
 namespace accounts_test {

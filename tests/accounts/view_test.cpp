@@ -7,7 +7,6 @@
 
 #include "../return/pages_support.h"
 #include "accounts/view.h"
-#include "tax/equity.h"
 
 using namespace tlv;
 using namespace pages_test;
@@ -109,19 +108,21 @@ TEST(AccountsPages, TheNotesTablesEndWhereTheirEntryScreensEnd) {
 TEST(AccountsPages, BothYearsSideBySideWithTheLinesTheAbbreviatedAccountsDoNotDetailLeftOut) {
     ProgramFixture pf;
     make_declarant(Data::Cooperative);
-    const model::Declarant& d = prog().D;
     const PageRun b = run_page(pf, ViewTarget::File, VISCU1);
     EXPECT_EQ(line_at(b, "b ", 3, 67, 11), "EJERCI.2018");
-    EXPECT_EQ(line_at(b, "b ", 4, 52, 13), pages::page_amount(sum_r2(d.A_ACTI1, 1, 10)));
-    EXPECT_EQ(line_at(b, "b ", 4, 65, 13), pages::page_amount(sum_r2(d.A_ACTI2, 1, 10)));
+    // The fixture's slot k of row r holds 1000k + 100r + 0.25: in "B " the assets of the current
+    // year are row 0, its liabilities row 1, the previous year's assets row 2; in "PE" the
+    // current year is row 0 and the previous year row 1 (the distribution from slot 51).
+    EXPECT_EQ(line_at(b, "b ", 4, 52, 13), "    55,002.50");   // 1000 x 55 + 10 x 0.25
+    EXPECT_EQ(line_at(b, "b ", 4, 65, 13), "    57,002.50");   // 1000 x 55 + 10 x 200.25
     EXPECT_EQ(line_at(b, "b ", 6, 49, 13), "<line 6 not written>");   // intangible assets' details
-    EXPECT_EQ(line_at(b, "b ", 22, 62, 13), pages::page_amount(sum_r2(d.A_ACTI2, 12, 13)));   // a detail at 62
-    EXPECT_EQ(line_at(b, "b ", 80, 52, 13), pages::page_amount(sum_r2(d.A_PASI1, 1, 32)));
+    EXPECT_EQ(line_at(b, "b ", 22, 62, 13), "    25,400.50");   // a detail at 62: 12,200.25 + 13,200.25
+    EXPECT_EQ(line_at(b, "b ", 80, 52, 13), "   531,208.00");   // 1000 x 528 + 32 x 100.25
 
     const PageRun pe = run_page(pf, ViewTarget::File, VISCU2);
     EXPECT_EQ(line_at(pe, "pe", 9, 49, 13), "<line 9 not written>");
-    EXPECT_EQ(line_at(pe, "pe", 52, 62, 13), pages::page_amount(sum_r2(d.A_RESU2, 29, 32)));
-    EXPECT_EQ(line_at(pe, "pe", 77, 65, 13), pages::page_amount(sum_r2(d.A_RESU2, 1, 50)));
+    EXPECT_EQ(line_at(pe, "pe", 52, 62, 13), "   122,401.00");   // slots 29-32: 1000 x 122 + 4 x 100.25
+    EXPECT_EQ(line_at(pe, "pe", 77, 65, 13), " 1,280,012.50");   // slots 1-50: 1000 x 1275 + 50 x 100.25
 
     // The statement of changes in equity in the accounts: the year before, then the current year.
     view_output().page = "3";
@@ -129,24 +130,25 @@ TEST(AccountsPages, BothYearsSideBySideWithTheLinesTheAbbreviatedAccountsDoNotDe
         view_output().page = "3";
         return VISSO10();
     });
-    const model::Slots acambi = tax::ec_join(model::read_amounts(db(), kN, "EC", 4));
-    EXPECT_EQ(line_at(ec, "ec", 5, 36, 13), pages::page_amount(model::at(acambi, tax::ec_element(1, 1, 1, 1))));
-    EXPECT_EQ(line_at(ec, "ec", 18, 36, 13), pages::page_amount(model::at(acambi, tax::ec_element(1, 1, 1, 2))));
-    EXPECT_EQ(line_at(ec, "ec", 31, 36, 13), pages::page_amount(tax::ec_column_subtotals(acambi, 1, 1, 2).total));
+    // "EC" holds table 1 in rows 0 and 1, table 2 in rows 2 and 3; the first column of the first
+    // group is slots 1-10 of its first row.
+    EXPECT_EQ(line_at(ec, "ec", 5, 36, 13), "     1,000.25");    // table 1, line 1: row 0 slot 1
+    EXPECT_EQ(line_at(ec, "ec", 18, 36, 13), "     1,200.25");   // table 2, line 1: row 2 slot 1
+    EXPECT_EQ(line_at(ec, "ec", 31, 36, 13), "    57,002.50");   // table 2, lines 1-10: 1000 x 55 + 10 x 200.25
 }
 
 TEST(AccountsPages, TheNotesCarryTheCompanysFiguresAndTheDistributionOfTheResult) {
     ProgramFixture pf;
     make_declarant(Data::Cooperative);
-    const model::Declarant& d = prog().D;
     const PageRun r = run_page(pf, ViewTarget::File, F_VISCUM1);
     EXPECT_EQ(line_at(r, "ME", 2, 49, 8), "31-12-19");
     EXPECT_EQ(line_at(r, "ME", 6, 13, 35), utf8_to_cp850("ÑANDÚ Y CÍA ÑANDÚ Y CÍA ÑANDÚ Y CÍA"));
     EXPECT_EQ(line_at(r, "ME", 7, 8, 10), "B12345674 ");
     EXPECT_EQ(line_at(r, "ME", 11, 3, 10), "ABCDEFGHIJ");   // the main activity
-    EXPECT_EQ(line_at(r, "pe", 79, 49, 13), pages::page_amount(std::max(0.0, model::at(d.A_DIST1, 1))));
-    EXPECT_EQ(line_at(r, "pe", 79, 65, 13), pages::page_amount(std::max(0.0, model::at(d.A_DIST2, 1))));
-    EXPECT_EQ(line_at(r, "pe", 85, 46, 13), pages::page_amount(model::at(d.A_DIST1, 4)));
+    // The distribution: "PE" slots 51-63 of row 0 (this year) and row 1 (the year before).
+    EXPECT_EQ(line_at(r, "pe", 79, 49, 13), "    51,000.25");
+    EXPECT_EQ(line_at(r, "pe", 79, 65, 13), "    51,100.25");
+    EXPECT_EQ(line_at(r, "pe", 85, 46, 13), "    54,000.25");
     EXPECT_TRUE(r.row_of.count({"ME", kNotesCaptions}));   // the last caption of the notes is written
 }
 

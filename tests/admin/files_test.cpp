@@ -6,9 +6,10 @@
 
 #include "admin/maintenance.h"
 #include "admin_support.h"
-#include "app/context.h"
-#include "app/tables.h"
-#include "entry/declarant.h"
+#include "declarants.h"
+#include "ui/context.h"
+#include "ui/tables.h"
+#include "ui/declarant.h"
 #include "holder.h"
 #include "model/records.h"
 #include "program.h"
@@ -48,11 +49,7 @@ TEST(Rebuild, RefusedWhileAnotherWorkstationHoldsEmpre) {
 
 void add_declarant(int n) {
     tbl::Workspace& w = tlv::db();
-    w.select("EMPRE");
-    ASSERT_TRUE(w.ADDREC(0));
-    w.cur().put_num("NUMERO", n);
-    w.cur().put_text("NOMBRE", "SOCIEDAD " + std::to_string(n));
-    w.cur().unlock();
+    tlvtest::add_declarant(w, {.n = n, .texts = {{"NOMBRE", "SOCIEDAD " + std::to_string(n)}}});
     ASSERT_TRUE(tlv::model::write_texts(w, n, "I3", {"0"}));
     ASSERT_TRUE(tlv::model::write_amounts(w, n, "B ", std::vector<tlv::model::Slots>(4, tlv::model::Slots(21, n))));
 }

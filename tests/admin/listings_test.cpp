@@ -10,9 +10,9 @@
 
 #include "admin/listings.h"
 #include "admin_support.h"
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "entry/options.h"
 #include "flow.h"
 #include "program.h"

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "amounts_support.h"
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/settings.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "ui/tables.h"
 #include "entry/accounts.h"
 #include "model/records.h"
 #include "program.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "model/layouts.h"
 #include "program.h"
 #include "runtime/console/console.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "amounts_support.h"
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "entry/amounts.h"
 #include "entry/balance.h"
 #include "model/records.h"

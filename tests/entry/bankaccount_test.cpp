@@ -61,3 +61,22 @@ TEST(BankAccount, IbanDigitsOfAnAccountAndTheMessages) {
     EXPECT_TRUE(account_message(AccountCheck::Valid).empty());
     EXPECT_TRUE(account_message(AccountCheck::Blank).empty());
 }
+
+// The whole IBAN the filing file carries: only "ES", 22 digits and a check that holds pass; the
+// account's own control digits are the final-data screen's business.
+TEST(BankAccount, AWholeIbanForTheFilingFile) {
+    const struct {
+        const char* iban;
+        bool valid;
+    } cases[] = {
+        {"ES9121000418450200051332", true},
+        {"ES6000491500051234567892", true},
+        {"ES9221000418450200051332", false},    // check digits of another account
+        {"ES912100041845020005133", false},     // 21 digits
+        {"ES91210004184502000513321", false},   // 23 digits
+        {"FR9121000418450200051332", false},
+        {"ES91210004184502000513X2", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(model::valid_iban(c.iban), c.valid) << c.iban;
+}

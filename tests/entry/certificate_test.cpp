@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "amounts_support.h"
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "entry/certificate.h"
 #include "model/catalog.h"
 #include "model/records.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "amounts_support.h"
-#include "app/context.h"
+#include "ui/context.h"
 #include "entry/balance.h"
 #include "program.h"
 

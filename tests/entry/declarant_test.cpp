@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/tables.h"
-#include "entry/declarant.h"
+#include "declarants.h"
+#include "ui/context.h"
+#include "ui/tables.h"
+#include "ui/declarant.h"
 #include "model/layouts.h"
 #include "model/records.h"
 #include "program.h"
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 #include "runtime/console/console.h"
 #include "runtime/console/cp850.h"
 
@@ -229,14 +230,7 @@ TEST(DatosIni, DeletedRowsAreNotLoaded) {
 namespace {
 
 void add_declarant(int number, bool deleted = false) {
-    table::Workspace& w = db();
-    w.select("EMPRE");
-    table::Area& e = w.cur();
-    ASSERT_TRUE(e.append_blank());
-    e.put_num("NUMERO", number);
-    e.put_text("NOMBRE", "EMPRESA " + std::to_string(number));
-    if (deleted) e.delete_row();
-    e.unlock();
+    tlvtest::add_declarant(db(), {.n = number, .texts = {{"NOMBRE", "EMPRESA " + std::to_string(number)}}, .deleted = deleted});
 }
 
 const int kErrorCol = 4 + 44;   // after "Alta Número      (-) Salir / (+) Correlativo"

@@ -7,8 +7,8 @@
 #include <tuple>
 
 #include "amounts_support.h"
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "entry/options.h"
 #include "model/records.h"
 #include "program.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "amounts_support.h"
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "entry/group.h"
 #include "model/records.h"
 #include "program.h"

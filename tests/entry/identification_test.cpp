@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/tables.h"
+#include "declarants.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "entry/identification.h"
 #include "model/layouts.h"
 #include "program.h"
@@ -59,16 +60,11 @@ protected:
 
     // A declarant row with the given character fields; it becomes the current declarant.
     long add_declarant(int n, std::map<std::string, std::string> fields, bool deleted = false) {
-        table::Area& e = area("EMPRE");
-        EXPECT_TRUE(db().ADDREC(0));
-        e.put_num("NUMERO", n);
-        for (const auto& [name, value] : fields) e.put_text(name, value);
-        e.put_date("PERINI", Date::from_ymd(2019, 1, 1).jd);
-        e.put_date("PERFIN", Date::from_ymd(2019, 12, 31).jd);
-        if (deleted) e.delete_row();
-        const long recno = e.recno();
-        e.unlock();
-        return recno;
+        return tlvtest::add_declarant(db(), {.n = n,
+                                             .texts = std::move(fields),
+                                             .dates = {{"PERINI", Date::from_ymd(2019, 1, 1).jd},
+                                                       {"PERFIN", Date::from_ymd(2019, 12, 31).jd}},
+                                             .deleted = deleted});
     }
 
     void select_declarant(int n, long recno) {

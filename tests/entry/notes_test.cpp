@@ -7,8 +7,8 @@
 #include <string>
 
 #include "amounts_support.h"
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "entry/notes.h"
 #include "model/layouts.h"
 #include "model/records.h"

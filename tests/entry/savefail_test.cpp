@@ -7,10 +7,10 @@
 #include <cerrno>
 
 #include "amounts_support.h"
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "entry/balance.h"
-#include "entry/declarant.h"
+#include "ui/declarant.h"
 #include "model/records.h"
 #include "program.h"
 #include "runtime/table/os.h"

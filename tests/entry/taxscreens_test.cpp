@@ -6,9 +6,9 @@
 #include <cerrno>
 
 #include "amounts_support.h"
-#include "app/context.h"
-#include "app/tables.h"
-#include "entry/declarant.h"
+#include "ui/context.h"
+#include "ui/tables.h"
+#include "ui/declarant.h"
 #include "entry/taxdata.h"
 #include "model/records.h"
 #include "model/slots.h"
@@ -73,7 +73,8 @@ TEST(TaxScreens, TheLiquidatedMarkOnlyFollowsASavedResult) {
         {
             Seam seam(&disk);
             play(pf, {{"{Enter}", [&] { shown = pf.row(23); }}, {"{Enter}", {}}});
-            saved = F_LIQUI(5);
+            LiquidationRun run;
+            saved = F_LIQUI(5, run);
         }
         const double result = row("L5").value(19);
         const std::string estado = status_of(kN).substr(0, 2);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "flow.h"
+#include "declarants.h"
 #include "model/catalog.h"
 #include "model/layouts.h"
 #include "model/records.h"
@@ -22,13 +23,9 @@ constexpr int kN = 9;
 void add_declarant(const Install& in, const std::string& estado, const std::string& municipality = "") {
     tlv::table::Workspace ws;
     ASSERT_TRUE(in.open_table(ws, tlv::model::kEmpre));
-    ASSERT_TRUE(ws.ADDREC(0));
-    ws.cur().put_num("NUMERO", kN);
-    ws.cur().put_text("NOMBRE", "CUENTAS DE PRUEBA SL");
-    ws.cur().put_text("ESTADO", estado);
-    ws.cur().put_text("CUENTA", "+ ");
-    ws.cur().put_text("MEMORIA", "+ ");
-    if (!municipality.empty()) ws.cur().put_text("MUNIC", municipality);
+    tlvtest::DeclarantRow row{.n = kN, .texts = {{"NOMBRE", "CUENTAS DE PRUEBA SL"}, {"ESTADO", estado}, {"CUENTA", "+ "}, {"MEMORIA", "+ "}}};
+    if (!municipality.empty()) row.texts["MUNIC"] = municipality;
+    tlvtest::add_declarant(ws, row);
     ws.close_all();
 }
 

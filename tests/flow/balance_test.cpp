@@ -5,6 +5,7 @@
 #include <string>
 
 #include "flow.h"
+#include "declarants.h"
 #include "model/layouts.h"
 #include "model/records.h"
 #include "runtime/table/table.h"
@@ -17,11 +18,7 @@ namespace {
 void add_declarant(const Install& in, int n) {
     tlv::table::Workspace ws;
     ASSERT_TRUE(in.open_table(ws, tlv::model::kEmpre));
-    ASSERT_TRUE(ws.ADDREC(0));
-    ws.cur().put_num("NUMERO", n);
-    ws.cur().put_text("NOMBRE", "BALANCES DE PRUEBA SL");
-    ws.cur().put_text("ESTADO", "L ");
-    ws.cur().put_text("CUENTA", "- ");
+    tlvtest::add_declarant(ws, {.n = n, .texts = {{"NOMBRE", "BALANCES DE PRUEBA SL"}, {"ESTADO", "L "}, {"CUENTA", "- "}}});
     ws.close_all();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "flow.h"
+#include "declarants.h"
 #include "model/layouts.h"
 #include "model/records.h"
 #include "runtime/table/table.h"
@@ -16,12 +17,8 @@ namespace {
 void add_declarant(const Install& in, int n) {
     tlv::table::Workspace ws;
     ASSERT_TRUE(in.open_table(ws, tlv::model::kEmpre));
-    ASSERT_TRUE(ws.ADDREC(0));
-    ws.cur().put_num("NUMERO", n);
-    ws.cur().put_text("NOMBRE", "PATRIMONIO DE PRUEBA SL");
-    ws.cur().put_text("ESTADO", "- ");
-    ws.cur().put_text("CUENTA", "+ ");
-    ws.cur().put_text("MEMORIA", "+ ");
+    tlvtest::add_declarant(ws, {.n = n, .texts = {{"NOMBRE", "PATRIMONIO DE PRUEBA SL"}, {"ESTADO", "- "}, {"CUENTA", "+ "},
+                                                {"MEMORIA", "+ "}}});
     ws.close_all();
 }
 

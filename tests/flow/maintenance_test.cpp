@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "declarants.h"
 #include "flow.h"
 #include "model/layouts.h"
 #include "model/records.h"
@@ -44,11 +45,7 @@ void add_declarants(const Install& in) {
     tbl::Workspace ws;
     for (const auto& t : {model::kEmpre, model::kCarac, model::kDatos}) ASSERT_TRUE(in.open_table(ws, t));
     for (int n : {3, 5, 7, 9}) {
-        ws.select("EMPRE");
-        ASSERT_TRUE(ws.ADDREC(0));
-        ws.cur().put_num("NUMERO", n);
-        ws.cur().put_text("NOMBRE", "SOCIEDAD " + std::to_string(n) + " SL");
-        ws.cur().unlock();
+        tlvtest::add_declarant(ws, {.n = n, .texts = {{"NOMBRE", "SOCIEDAD " + std::to_string(n) + " SL"}}});
         ASSERT_TRUE(model::write_texts(ws, n, "I3", {"0", "second"}));
         ASSERT_TRUE(model::write_texts(ws, n, "I2", {"activity"}));
         ASSERT_TRUE(model::write_amounts(ws, n, "B ", std::vector<model::Slots>(4, model::Slots(21, n))));

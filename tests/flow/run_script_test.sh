@@ -20,10 +20,10 @@ fail() {
 }
 
 clone=$tmp/clone
-mkdir -p "$clone/scripts" "$clone/app" "$tmp/bin"
+mkdir -p "$clone/scripts" "$clone/start" "$tmp/bin"
 cp "$src/scripts/run.sh" "$src/scripts/build.sh" "$clone/scripts/"
 printf '#!/usr/bin/env bash\necho setup >>"%s"\n' "$tmp/calls" >"$clone/scripts/setup.sh"
-echo 'int main() {}' >"$clone/app/main.cpp"
+echo 'int main() {}' >"$clone/start/main.cpp"
 : >"$tmp/calls"
 
 # A stand-in for cmake: configure writes a cache; a build prints progress and makes the program (a
@@ -34,9 +34,9 @@ echo "cmake \$*" >>"$tmp/calls"
 if [ "\$1" = -S ]; then mkdir -p "\$4" && : >"\$4/CMakeCache.txt"; exit 0; fi
 [ -e "$tmp/broken" ] && { echo "error: broken build"; exit 2; }
 build=\$2
-mkdir -p "\$build/app" "\$build/dist"
-printf '#!/usr/bin/env bash\necho "TLV19 in \$PWD"\n' >"\$build/app/tlv19"
-chmod +x "\$build/app/tlv19"
+mkdir -p "\$build/start" "\$build/dist"
+printf '#!/usr/bin/env bash\necho "TLV19 in \$PWD"\n' >"\$build/start/tlv19"
+chmod +x "\$build/start/tlv19"
 for f in TLVTEXTO.DBF TLVEMPRE.RES TLVMEMOR.RES; do echo x >"\$build/dist/\$f"; done
 echo "[100%] Built target tlv19"
 EOF
@@ -80,7 +80,7 @@ start 0
 [ -z "$(new_calls)" ] || fail "data written by the program caused: $(new_calls)"
 
 # 3. A changed source file: built again, without setup or configure.
-echo '// changed' >>"$clone/app/main.cpp"
+echo '// changed' >>"$clone/start/main.cpp"
 start 0
 said "compilando el programa"
 [ "$(new_calls)" = "$(printf 'cmake --build %s/build -j%s --target tlv19 --target tlv_dist' "$clone" "$(nproc)")" ] ||
@@ -100,7 +100,7 @@ start 0
 
 # 5. A failed build starts nothing, says so, and is tried again next time.
 touch "$tmp/broken"
-echo '// broken' >>"$clone/app/main.cpp"
+echo '// broken' >>"$clone/start/main.cpp"
 start 1
 said "la compilación ha fallado"
 grep -q "^TLV19 in" "$tmp/out" && fail "the program started after a failed build"

@@ -1,7 +1,11 @@
 // Keys and record types of a declarant in CARAC and DATOS, read and written through the store.
 #include "fixture.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <cmath>
+
+#include "declarants.h"
 
 namespace tlv::model::testing {
 namespace {
@@ -420,6 +424,22 @@ TEST_F(ModelTables, WithDeletedRowsHiddenAGroupSkipsThemAndAppends) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1][0], '*');
     EXPECT_EQ(rows[2].substr(6, 6), "second");
+}
+
+// The declarant rows the tests write: every field reaches the table, and a write that fails (a
+// field EMPRE does not have) fails the test instead of leaving a row that looks complete.
+TEST_F(ModelTables, TheTestsDeclarantRowReachesTheTableAndAFailedWriteFailsTheTest) {
+    const long rec = tlvtest::add_declarant(w, {.n = 12, .texts = {{"NOMBRE", "FILA DE PRUEBA SL"}, {"ESTADO", "L "}},
+                                                .dates = {{"PERINI", 2458485}}, .deleted = true});
+    Area& e = w.cur();
+    ASSERT_TRUE(e.go_to(rec));
+    EXPECT_EQ(e.num("NUMERO"), 12);
+    EXPECT_EQ(e.text("NOMBRE").substr(0, 17), "FILA DE PRUEBA SL");
+    EXPECT_EQ(e.text("ESTADO"), "L ");
+    EXPECT_EQ(e.date("PERINI"), 2458485);
+    EXPECT_TRUE(e.deleted());
+    EXPECT_FALSE(e.row_locked(rec));
+    EXPECT_NONFATAL_FAILURE(tlvtest::add_declarant(w, {.n = 13, .texts = {{"NO_SUCH_FIELD", "X"}}}), "a write failed");
 }
 
 }  // namespace

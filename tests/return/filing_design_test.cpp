@@ -9,8 +9,8 @@
 #include <set>
 #include <sstream>
 
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "model/view.h"
 #include "program.h"
 #include "return/design.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "../entry/amounts_support.h"
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 #include "filing_support.h"
 
 using namespace tlv;

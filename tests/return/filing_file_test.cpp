@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 #include "runtime/console/cp850.h"
 #include "filing_support.h"
 #include "return/filing_pages.h"

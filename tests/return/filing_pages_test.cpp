@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 #include "filing_support.h"
 #include "return/filing_pages.h"
 #include "runtime/console/cp850.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/context.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/tables.h"
 #include "model/catalog.h"
 #include "model/declarant.h"
 #include "model/records.h"

@@ -1,6 +1,6 @@
 // The page writer: every field takes exactly its width in the record, amounts and numbers carry
 // their sign as the filing file wants it, and the device output places only what is not empty.
-#include "return/page.h"
+#include "pages/page.h"
 
 #include <gtest/gtest.h>
 

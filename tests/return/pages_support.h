@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/dialogs.h"
-#include "app/tables.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/tables.h"
 #include "model/catalog.h"
 #include "model/declarant.h"
 #include "model/records.h"
 #include "program.h"
-#include "return/visso.h"
+#include "pages/visso.h"
 #include "runtime/console/console.h"
 #include "runtime/console/cp850.h"
 #include "runtime/console/keys.h"

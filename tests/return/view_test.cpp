@@ -6,7 +6,6 @@
 #include "pages_support.h"
 #include "return/offsets.h"
 #include "return/view.h"
-#include "tax/liquidation.h"
 
 using namespace tlv;
 using namespace pages_test;
@@ -195,18 +194,23 @@ TEST(ReturnPages, TheStatementsShowTheWorkingArraysAndTheirSums) {
     ProgramFixture pf;
     make_declarant(Data::Transparent);
     model::Declarant& d = prog().D;
+    // The fixture's slot k of row r holds 1000k + 100r + 0.25: the assets are row 0 of "B ", the
+    // liabilities row 1, the profit and loss account slots 1-50 of row 0 of "PE", its distribution
+    // slots 51-63.
     model::at(d.A_ACTI1, 3) = 123456789.00;   // beyond the narrow picture
     const PageRun b = run_page(pf, ViewTarget::File, VISSO3);
-    EXPECT_EQ(line_at(b, "b ", 4, 52, 13), pages::page_amount(sum_r2(d.A_ACTI1, 1, 10)));
-    EXPECT_EQ(line_at(b, "b ", 6, 49, 13), pages::page_amount(model::at(d.A_ACTI1, 1)));   // a detail at 49
+    // Assets 1-10: 1000 x 55 + 10 x 0.25, less slot 3 (3,000.25), plus 123,456,789.00.
+    EXPECT_EQ(line_at(b, "b ", 4, 52, 13), "123508,791.25");
+    EXPECT_EQ(line_at(b, "b ", 6, 49, 13), "     1,000.25");   // a detail at 49
     EXPECT_EQ(line_at(b, "b ", 8, 52, 13), "123456,789.00");
-    EXPECT_EQ(line_at(b, "b ", 35, 51, 13), pages::page_amount(sum_r2(d.A_ACTI1, 1, 21)));   // the grand total at 51
-    EXPECT_EQ(line_at(b, "b ", 80, 51, 13), pages::page_amount(sum_r2(d.A_PASI1, 1, 32)));
+    // Assets 1-21: 1000 x 231 + 21 x 0.25, with slot 3 as above: the grand total at 51.
+    EXPECT_EQ(line_at(b, "b ", 35, 51, 13), "123684,794.00");
+    EXPECT_EQ(line_at(b, "b ", 80, 51, 13), "   531,208.00");   // liabilities 1-32: 1000 x 528 + 32 x 100.25
 
     const PageRun pe = run_page(pf, ViewTarget::File, VISSO7);
-    EXPECT_EQ(line_at(pe, "pe", 77, 52, 13), pages::page_amount(sum_r2(d.A_RESU1, 1, 50)));
+    EXPECT_EQ(line_at(pe, "pe", 77, 52, 13), " 1,275,012.50");   // slots 1-50: 1000 x 1275 + 50 x 0.25
     EXPECT_EQ(line_at(pe, "pe", 51, 49, 13), "<line 51 not written>");   // the accounts' own line
-    EXPECT_EQ(line_at(pe, "pe", 85, 46, 13), pages::page_amount(model::at(d.A_DIST1, 4)));
+    EXPECT_EQ(line_at(pe, "pe", 85, 46, 13), "    54,000.25");   // distribution element 4: slot 54
     model::at(d.A_DIST1, 7) = -5.0;   // the return shows a negative distribution element as zero
     const PageRun neg = run_page(pf, ViewTarget::File, VISSO7);
     EXPECT_EQ(line_at(neg, "pe", 88, 52, 13), std::string(13, ' '));
@@ -216,19 +220,18 @@ TEST(ReturnPages, TheLiquidationShowsTheEnteredSidesOnlyAndTotalsThatShowZero) {
     ProgramFixture pf;
     make_declarant(Data::Transparent);
     const PageRun r = run_page(pf, ViewTarget::File, VISSO12);
-    const model::AmountRow& a1 = record("A1");
-    const model::AmountRow& a2 = record("A2");
-    EXPECT_EQ(line_at(r, "12", 3, 66, 13), pages::page_amount(model::at(prog().D.A_DIST1, 1)));
-    EXPECT_EQ(line_at(r, "12", 4, 53, 13), pages::page_amount(a1.value(2)));
-    EXPECT_EQ(line_at(r, "12", 4, 66, 13), pages::page_amount(a1.value(22)));
+    // The fixture's slot k of a record's first row holds 1000k + 0.25.
+    EXPECT_EQ(line_at(r, "12", 3, 66, 13), "    51,000.25");   // the result: distribution element 1
+    EXPECT_EQ(line_at(r, "12", 4, 53, 13), "     2,000.25");   // A1 slot 2
+    EXPECT_EQ(line_at(r, "12", 4, 66, 13), "    22,000.25");   // A1 slot 22
     // A2 line 8 has no increase on its screen; A2 line 9 no decrease.
     EXPECT_EQ(line_at(r, "12", 24, 53, 13), std::string(13, ' '));
-    EXPECT_EQ(line_at(r, "12", 24, 66, 13), pages::page_amount(a2.value(28)));
-    EXPECT_EQ(line_at(r, "12", 25, 53, 13), pages::page_amount(a2.value(9)));
+    EXPECT_EQ(line_at(r, "12", 24, 66, 13), "    28,000.25");   // A2 slot 28
+    EXPECT_EQ(line_at(r, "12", 25, 53, 13), "     9,000.25");   // A2 slot 9
     EXPECT_EQ(line_at(r, "12", 25, 66, 13), std::string(13, ' '));
-    EXPECT_EQ(line_at(r, "12", 82, 66, 13), pages::page_amount(record("A6").value(model::A6_BASE)));
+    EXPECT_EQ(line_at(r, "12", 82, 66, 13), "    40,000.25");   // the tax base, A6 slot 40
     EXPECT_EQ(line_at(r, "12", 88, 63, 2), STR(record("L1").value(model::L1_RATE), 2));
-    EXPECT_EQ(line_at(r, "14", 2, 66, 13), pages::page_amount(record("L1").value(model::L1_AFTER_COOP)));
+    EXPECT_EQ(line_at(r, "14", 2, 66, 13), "    20,000.25");   // L1 slot 20
 
     ProgramFixture empty;
     make_declarant(Data::None);
@@ -290,6 +293,6 @@ TEST(ReturnPages, PartnersBeyondTwelveAreLeftOutAndTheUnidentifiedShareFillsARow
     EXPECT_EQ(line_at(one, "24", 21, 71, 8), "  5.1234");
     EXPECT_EQ(line_at(one, "24", 22, 19, 23), "SOCIOS NO IDENTIFICADOS");
     EXPECT_EQ(line_at(one, "24", 22, 71, 8), " 94.8766");
-    const double base = tax::partners_base(record("A6").value(model::A6_BASE), '3');
-    EXPECT_EQ(line_at(one, "24", 22, 57, 13), pages::page_amount(r2(base - r2(base * 5.1234 / 100))));
+    // The base (A6 slot 40, 40,000.25) less the identified partner's 5.1234 % (2,049.37).
+    EXPECT_EQ(line_at(one, "24", 22, 57, 13), "    37,950.88");
 }

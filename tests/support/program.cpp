@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/context.h"
-#include "app/tables.h"
-#include "app/tlv.h"
+#include "ui/context.h"
+#include "ui/tables.h"
+#include "start/tlv.h"
 #include "runtime/console/cp850.h"
 #include "runtime/console/headless.h"
 #include "runtime/form/form.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "model/bankaccount.h"
 #include "model/catalog.h"
 #include "model/layouts.h"
 #include "runtime/format/format.h"
@@ -867,18 +868,9 @@ Declarant make_declarant(uint64_t seed, int number) {
         // check digits over it ("ES" = 1428, digits "00" first).
         static const char* const kBanks[] = {"0049", "0075", "0081", "0128", "0182", "2038", "2100", "3058", "0030"};
         std::string bank = r.pick(kBanks), branch = digits(r, 4), account = digits(r, 10);
-        auto ccc_digit = [](const std::string& s) {
-            static const int w[] = {1, 2, 4, 8, 5, 10, 9, 7, 3, 6};
-            int sum = 0;
-            for (size_t i = 0; i < s.size(); ++i) sum += (s[i] - '0') * w[i + 10 - s.size()];
-            int c = 11 - sum % 11;
-            return static_cast<char>('0' + (c == 11 ? 0 : c == 10 ? 1 : c));
-        };
+        auto ccc_digit = [](const std::string& s) { return static_cast<char>('0' + model::account_control_digit(s)); };
         std::string bban = bank + branch + ccc_digit(bank + branch) + ccc_digit(account) + account;
-        std::string num = bban + "142800";
-        int rem = 0;
-        for (char c : num) rem = (rem * 10 + (c - '0')) % 97;
-        std::string iban = two(98 - rem) + bban;
+        std::string iban = model::spanish_iban_digits(bban) + bban;
         TextRow b(carac::BA);
         b.set_text("ACCOUNT", iban);
         if (r.chance(10)) b.set_text("CASH", "+");

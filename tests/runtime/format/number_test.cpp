@@ -1,4 +1,4 @@
-// STR, PADL, PADR, ROUND and VAL.
+// STR, PADL, PADR, ALLTRIM, ROUND and VAL.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "runtime/format/format.h"
+#include "runtime/format/trim.h"
 #include "tests/runtime/format/golden.h"
 
 namespace tlv {
@@ -143,6 +144,22 @@ TEST(Pad, GoldenTable) {
         GOLD(PADR("abc", -1), ""),
         GOLD(PADL("\xA4o", 3, '.'), ".\xA4o"),   // code page 850 bytes pass unchanged
         GOLD(PADR("a\xA4", 1), "a"),
+    });
+}
+
+// Only blanks are removed, at the ends; blanks inside and other bytes (a tab, code page 850) stay.
+TEST(Trim, GoldenTable) {
+    check_golden(TextRows{
+        GOLD(ALLTRIM("  AB C  "), "AB C"),
+        GOLD(RTRIM("  AB C  "), "  AB C"),
+        GOLD(LTRIM("  AB C  "), "AB C  "),
+        GOLD(ALLTRIM("ABC"), "ABC"),
+        GOLD(ALLTRIM("    "), ""),
+        GOLD(RTRIM("    "), ""),
+        GOLD(LTRIM("    "), ""),
+        GOLD(ALLTRIM(""), ""),
+        GOLD(ALLTRIM("\tA\t"), "\tA\t"),
+        GOLD(RTRIM("\xA4 "), "\xA4"),
     });
 }
 

@@ -1,8 +1,0 @@
-#include "app/context.h"
-
-namespace tlv {
-Program& prog() {
-    static Program p;
-    return p;
-}
-}  // namespace tlv

@@ -1,0 +1,40 @@
+# Holds the includes of one folder to the layers (cmake/layers.cmake): every line
+# `#include "F/..."` of a .h or .cpp file under TLV_ROOT/TLV_FOLDER must name the folder itself or
+# one of TLV_ALLOWED. On success writes TLV_STAMP; otherwise names every include across a forbidden
+# edge, as file:line, and fails.
+#   cmake -DTLV_ROOT=... -DTLV_FOLDER=entry "-DTLV_ALLOWED=runtime;model;tax;ui" -DTLV_STAMP=... -P check_layers.cmake
+cmake_minimum_required(VERSION 3.25)
+file(GLOB_RECURSE files RELATIVE ${TLV_ROOT} ${TLV_ROOT}/${TLV_FOLDER}/*.h ${TLV_ROOT}/${TLV_FOLDER}/*.cpp)
+list(SORT files)
+set(errors "")
+foreach(f IN LISTS files)
+  file(STRINGS ${TLV_ROOT}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(READ ${TLV_ROOT}/${f} text)
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/[^\"]*\"")
+      continue()
+    endif()
+    set(to ${CMAKE_MATCH_1})
+    if(to STREQUAL TLV_FOLDER OR to IN_LIST TLV_ALLOWED)
+      continue()
+    endif()
+    # The line number: the lines before the first occurrence of the line, plus one.
+    string(FIND "${text}" "${line}" at)
+    string(SUBSTRING "${text}" 0 ${at} before)
+    string(REGEX MATCHALL "\n" breaks "${before}")
+    list(LENGTH breaks n)
+    math(EXPR n "${n} + 1")
+    string(STRIP "${line}" shown)
+    string(REPLACE ";" " " may "${TLV_ALLOWED}")
+    string(APPEND errors "${f}:${n}: error: ${TLV_FOLDER}/ may not include ${to}/ (${shown}); "
+                         "${TLV_FOLDER}/ may include ${may} (cmake/layers.cmake)\n")
+  endforeach()
+endforeach()
+if(errors)
+  file(REMOVE ${TLV_STAMP})
+  message(NOTICE "${errors}")
+  message(FATAL_ERROR "${TLV_FOLDER}/ includes across a forbidden edge of the layers (cmake/layers.cmake)")
+endif()
+get_filename_component(dir ${TLV_STAMP} DIRECTORY)
+file(MAKE_DIRECTORY ${dir})
+file(TOUCH ${TLV_STAMP})

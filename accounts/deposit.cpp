@@ -176,7 +176,7 @@ bool DEPOSDIG() {
     draw_dialog(nnn);
 
     const model::DeclarantView view(db(), n, p.D);
-    const bool printed = view.empre("CUENTA")[0] == '+' && view.empre("MEMORIA")[0] == '+';
+    const bool printed = view.empre(model::empre::CUENTA)[0] == '+' && view.empre(model::empre::MEMORIA)[0] == '+';
     c.write_at(5, 43, "ESTADO DE IMPRESION : ");
     c.write_at(5, 65, printed ? "IMPRESA  " : "PENDIENTE");
 

@@ -134,8 +134,8 @@ std::vector<SlotCell> l5_cells(bool joint, const TaxRecord& tr) {
     std::vector<SlotCell> cells = {tax_shown(5, kCarriedCol, L5_CARRIED)};
     struct Column {
         int col, share, difference, result;
-        const std::array<int, 3>& subtracted;
-        const std::array<int, 4>& added;   // rows 12-14, then row 15
+        const std::array<model::Slot<model::L5>, 3>& subtracted;
+        const std::array<model::Slot<model::L5>, 4>& added;   // rows 12-14, then row 15
     };
     const Column state{kEnteredCol, L5_STATE_SHARE, L5_STATE_DIFFERENCE, L5_STATE_RESULT, L5_STATE_SUBTRACTED,
                        L5_STATE_ADDED};

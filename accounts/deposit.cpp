@@ -119,7 +119,7 @@ bool write_marks(int n, const std::string& value) {
     table::Area& e = w.cur();
     if (!e.seek(static_cast<double>(n))) return false;
     bool ok = w.RECLOCK(0);
-    if (ok) ok = e.put_text("CUENTA", value) && e.put_text("MEMORIA", value);
+    if (ok) ok = e.put_text(model::empre::CUENTA.name, value) && e.put_text(model::empre::MEMORIA.name, value);
     ok = e.unlock() && ok;
     if (ok && prog().mem("MMEMDOS") == "-") ok = w.commit_all();
     return ok;

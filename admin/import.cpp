@@ -162,8 +162,9 @@ void convert_amounts(const std::string& type, std::vector<Slots>& rows) {
 }
 
 const std::vector<std::string>& libros_fields() {
-    static const std::vector<std::string> f = {"NOMBRE", "NIF",   "CODIGVIA", "NOMBRVIA", "NUMERVIA",
-                                               "CODIGPOS", "MUNIC", "PERFIN",   "HOJA"};
+    using namespace model::empre;
+    static const std::vector<std::string> f = {NOMBRE.name,   NIF.name,   CODIGVIA.name, NOMBRVIA.name, NUMERVIA.name,
+                                               CODIGPOS.name, MUNIC.name, PERFIN.name,   HOJA.name};
     return f;
 }
 
@@ -196,7 +197,7 @@ bool named_field_is(const table::Dbf& d, const char* name, char type) {
 
 bool layout_ok(const std::string& file, const table::Dbf& d) {
     if (file == "TLVEMPRE.DBF")
-        return named_field_is(d, "NUMERO", 'N') && named_field_is(d, "PERINI", 'D') && named_field_is(d, "PERFIN", 'D');
+        return named_field_is(d, model::empre::NUMERO.name, 'N') && named_field_is(d, model::empre::PERINI.name, 'D') && named_field_is(d, model::empre::PERFIN.name, 'D');
     if (file == "TLVCARAC.DBF")
         return named_field_is(d, "EMPRESA", 'N') && named_field_is(d, "APARTADO", 'C') && named_field_is(d, "TEXTO", 'C');
     // DATOS: the declarant and the record type first, then amounts only (their names are free).
@@ -541,8 +542,8 @@ bool is_type(std::string_view a, const char* t) { return a.size() == 2 && a[0] =
 bool build_empre(const Source& src, Target& t, std::string& why) {
     t.reserve(src.dbf->count());
     const std::vector<int> map = fields_by_name(*src.dbf, *t.dbf);
-    const int perini = t.dbf->field_index("PERINI"), perfin = t.dbf->field_index("PERFIN"),
-              periodo = t.dbf->field_index("PERIODO");
+    const int perini = t.dbf->field_index(model::empre::PERINI.name), perfin = t.dbf->field_index(model::empre::PERFIN.name),
+              periodo = t.dbf->field_index(model::empre::PERIODO.name);
     for (long i = 0; i < src.dbf->count(); ++i) {
         if (!src.live(i)) continue;
         long r = t.add();
@@ -554,7 +555,7 @@ bool build_empre(const Source& src, Target& t, std::string& why) {
         t.dbf->put_date(row, perini, p.perini);
         t.dbf->put_date(row, perfin, p.perfin);
         if (periodo >= 0) t.dbf->put_text(row, periodo, p.periodo);
-        for (const char* f : {"ESTADO", "CUENTA", "MEMORIA", "CARACTER"})
+        for (const char* f : {model::empre::ESTADO.name, model::empre::CUENTA.name, model::empre::MEMORIA.name, model::empre::CARACTER.name})
             if (int k = t.dbf->field_index(f); k >= 0) t.dbf->put_text(row, k, "  ");
     }
     return true;

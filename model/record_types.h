@@ -385,6 +385,7 @@ inline constexpr EmpreText NOMBRE{"NOMBRE", 35}, NIF{"NIF", 10}, DELEG{"DELEG", 
     PUERTVIA{"PUERTVIA", 2}, TELEFONO{"TELEFONO", 10}, CODIGPOS{"CODIGPOS", 5}, MUNIC{"MUNIC", 25},
     PROVI{"PROVI", 20}, TOMO{"TOMO", 6}, FOLIO{"FOLIO", 6}, HOJA{"HOJA", 8}, JURIDICA{"JURIDICA", 1},
     ESTADO{"ESTADO", 2}, CUENTA{"CUENTA", 2}, MEMORIA{"MEMORIA", 2}, CARACTER{"CARACTER", 2};
+inline constexpr EmpreText NUMERO{"NUMERO", 3};   // a number: its text as stored
 inline constexpr EmpreDate PERINI{"PERINI"}, PERFIN{"PERFIN"};
 }  // namespace empre
 

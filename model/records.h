@@ -124,5 +124,12 @@ template <class S>
 bool delete_texts(table::Workspace& w, int empresa) {
     return delete_texts(w, empresa, code_of<S>());
 }
+// Whether the declarant has a row of any notes table.
+inline bool has_notes_tables(table::Workspace& w, int empresa) { return has_amounts_prefix(w, empresa, "M"); }
+// The key of the declarant's rows of a record type.
+template <class S>
+std::string key5_of(int empresa) {
+    return key5(empresa, code_of<S>());
+}
 
 }  // namespace tlv::model

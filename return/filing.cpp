@@ -391,7 +391,7 @@ void INTDIREC(const std::string& variant) {
     if (written) {
         const std::string mark =
             ask(cp("¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?"), cp("[ ] [+] Sí / [-] No"), 53, 54, "+-", false);
-        report_write(model::set_status_field(db(), p.MREGISLIS, "ESTADO", mark == "+" ? "+ " : "- "));
+        report_write(model::set_status_field(db(), p.MREGISLIS, model::empre::ESTADO.name, mark == "+" ? "+ " : "- "));
         select_area(model::kEmpre.alias);
     }
     p.MMENSAJE.clear();

@@ -129,7 +129,7 @@ TEST(AccountsPages, BothYearsSideBySideWithTheLinesTheAbbreviatedAccountsDoNotDe
         view_output().page = "3";
         return VISSO10();
     });
-    const model::Slots acambi = tax::ec_join(model::read_amounts(db(), kN, "EC", 4));
+    const model::Slots acambi = tax::ec_join(model::read_amounts<tlv::model::EC>(db(), kN));
     EXPECT_EQ(line_at(ec, "ec", 5, 36, 13), pages::page_amount(model::at(acambi, tax::ec_element(1, 1, 1, 1))));
     EXPECT_EQ(line_at(ec, "ec", 18, 36, 13), pages::page_amount(model::at(acambi, tax::ec_element(1, 1, 1, 2))));
     EXPECT_EQ(line_at(ec, "ec", 31, 36, 13), pages::page_amount(tax::ec_column_subtotals(acambi, 1, 1, 2).total));
@@ -173,7 +173,7 @@ TEST(AccountsPages, TheOfficersListNamesEachOfficeAndTheRepresentativeIsNoAudito
         rows.push_back(who.str());
         rows.push_back(model::TextRow(model::carac::I4_OFFICE).str());
     }
-    ASSERT_TRUE(model::replace_texts(db(), kN, "I4", rows));
+    ASSERT_TRUE(model::replace_texts<tlv::model::I4>(db(), kN, rows));
     const PageRun s = run_page(pf, ViewTarget::Screen, VISCUR);
     EXPECT_EQ(s.pauses, 2);   // after ten officers, and at the end
     EXPECT_EQ(s.forced, 0);
@@ -204,10 +204,10 @@ TEST(AccountsPages, TheCertificateChoosesItsWordingByModelMeetingResultAndDeposi
         head.set_text("CONVOCATION", c.call);
         head.set_num("ADOPTEDPCT", c.adopted);
         head.set_text("PLACE", "MADRID");
-        std::vector<std::string> cj = model::read_texts(db(), kN, "CJ");
+        std::vector<std::string> cj = model::read_texts<tlv::model::CJ>(db(), kN);
         cj[0] = head.str();
-        ASSERT_TRUE(model::replace_texts(db(), kN, "CJ", cj));
-        if (!c.report) model::delete_texts(db(), kN, "IG");
+        ASSERT_TRUE(model::replace_texts<tlv::model::CJ>(db(), kN, cj));
+        if (!c.report) model::delete_texts<tlv::model::IG>(db(), kN);
         prog().MDEPODIGI = c.kind;
         const PageRun r = run_page(pf, ViewTarget::File, [] {
             VISCUC();

@@ -53,8 +53,8 @@ void add_declarant(int n) {
     w.cur().put_num("NUMERO", n);
     w.cur().put_text("NOMBRE", "SOCIEDAD " + std::to_string(n));
     w.cur().unlock();
-    ASSERT_TRUE(tlv::model::write_texts(w, n, "I3", {"0"}));
-    ASSERT_TRUE(tlv::model::write_amounts(w, n, "B ", std::vector<tlv::model::Slots>(4, tlv::model::Slots(21, n))));
+    ASSERT_TRUE(tlv::model::write_texts<tlv::model::I3>(w, n, {"0"}));
+    ASSERT_TRUE(tlv::model::write_amounts<tlv::model::B>(w, n, std::vector<tlv::model::Slots>(4, tlv::model::Slots(21, n))));
 }
 
 TEST(Delete, TheNumberOfADeletedDeclarantIsNotGivenAgain) {

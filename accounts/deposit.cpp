@@ -114,7 +114,7 @@ bool write_marks(int n, const std::string& value) {
     table::Area& e = w.cur();
     if (!e.seek(static_cast<double>(n))) return false;
     bool ok = w.RECLOCK(0);
-    if (ok) ok = e.put_text("CUENTA", value) && e.put_text("MEMORIA", value);
+    if (ok) ok = e.put_text(model::empre::CUENTA.name, value) && e.put_text(model::empre::MEMORIA.name, value);
     ok = e.unlock() && ok;
     if (ok && prog().mem("MMEMDOS") == "-") ok = w.commit_all();
     return ok;
@@ -171,7 +171,7 @@ bool DEPOSDIG() {
     draw_dialog(nnn);
 
     const model::DeclarantView view(db(), n, p.D);
-    const bool printed = view.empre("CUENTA")[0] == '+' && view.empre("MEMORIA")[0] == '+';
+    const bool printed = view.empre(model::empre::CUENTA)[0] == '+' && view.empre(model::empre::MEMORIA)[0] == '+';
     c.write_at(5, 43, "ESTADO DE IMPRESION : ");
     c.write_at(5, 65, printed ? "IMPRESA  " : "PENDIENTE");
 

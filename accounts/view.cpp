@@ -49,8 +49,9 @@ struct Adopt {
 // A notes table: its two rows (current year, previous year), figures at columns 49 and 65.
 class NotesTable {
 public:
-    explicit NotesTable(const std::string& type) {
-        const std::vector<Slots> rows = read_amounts(db(), static_cast<int>(prog().MNUMERO), type, 2);
+    template <class R>
+    explicit NotesTable(R) {
+        const std::vector<Slots> rows = read_amounts<R>(db(), static_cast<int>(prog().MNUMERO));
         cur_ = rows.size() > 0 ? rows[0] : Slots();
         prev_ = rows.size() > 1 ? rows[1] : Slots();
     }
@@ -72,10 +73,12 @@ std::string office_name(const std::string& code) {
     return entry != std::string::npos && entry < names.size() ? names[entry] : std::string();
 }
 
-bool table_page(const std::string& key, int skip, const std::function<void(Builder&, const NotesTable&)>& build) {
-    page_key(key);
+// The page of notes table R (its captions under the same key).
+template <class R>
+bool table_page(int skip, const std::function<void(Builder&, const NotesTable&)>& build) {
+    page_key(R::code);
     view_output().captions.skip(skip);
-    const NotesTable t(key);
+    const NotesTable t(R{});
     Builder b;
     build(b, t);
     return show_lines(b.done());
@@ -90,7 +93,7 @@ bool F_V_MP3() {
 }
 
 bool F_V_MP5() {
-    return table_page("M1", 0, [](Builder& b, const NotesTable& t) {
+    return table_page<M1>(0, [](Builder& b, const NotesTable& t) {
         b.line();
         for (int base = 0; base <= 22; base += 11) {
             b.line();
@@ -108,7 +111,7 @@ bool F_V_MP5() {
 }
 
 bool F_V_MP6() {
-    return table_page("M2", 0, [](Builder& b, const NotesTable& t) {
+    return table_page<M2>(0, [](Builder& b, const NotesTable& t) {
         b.line();
         for (int base = 0; base <= 12; base += 6) {
             b.captions(2);
@@ -128,7 +131,7 @@ bool F_V_MP6() {
 }
 
 bool F_V_MP7() {
-    return table_page("M3", 0, [](Builder& b, const NotesTable& t) {
+    return table_page<M3>(0, [](Builder& b, const NotesTable& t) {
         b.line();
         for (int base = 0; base <= 8; base += 4) {
             b.captions(2);
@@ -147,7 +150,7 @@ bool F_V_MP7() {
 }
 
 bool F_V_MP10() {
-    return table_page("M4", 0, [](Builder& b, const NotesTable& t) {
+    return table_page<M4>(0, [](Builder& b, const NotesTable& t) {
         b.line();
         b.line(t.sum(1, 4)).line(t.sum(1, 3));
         for (int k = 1; k <= 4; ++k) b.line(t.slot(k));
@@ -160,7 +163,7 @@ bool F_V_MP10() {
 }
 
 bool F_V_MP11() {
-    return table_page("M4", 17, [](Builder& b, const NotesTable& t) {
+    return table_page<M4>(17, [](Builder& b, const NotesTable& t) {
         b.captions(2);
         b.line(t.slot(13)).line(t.slot(14));
         b.captions(2);
@@ -169,7 +172,7 @@ bool F_V_MP11() {
 }
 
 bool F_V_MP12() {
-    return table_page("M5", 0, [](Builder& b, const NotesTable& t) {
+    return table_page<M5>(0, [](Builder& b, const NotesTable& t) {
         b.line();
         for (int base = 0; base <= 6; base += 6) {
             b.line();
@@ -180,7 +183,7 @@ bool F_V_MP12() {
 }
 
 bool F_V_MP13() {
-    return table_page("M5", 19, [](Builder& b, const NotesTable& t) {
+    return table_page<M5>(19, [](Builder& b, const NotesTable& t) {
         b.captions(2);
         for (int k = 13; k <= 19; ++k) b.line(t.slot(k));
         b.line(t.sum(13, 19)).pause();
@@ -189,8 +192,8 @@ bool F_V_MP13() {
 
 bool F_V_MP15() {
     // The caption of the entry screen's column heads (its third line) is not the page's.
-    page_key("M6");
-    const NotesTable t("M6");
+    page_key(M6::code);
+    const NotesTable t(M6{});
     Builder b;
     b.captions(2);
     b.skip(1);
@@ -244,17 +247,17 @@ bool F_VISCUM1() {
     else
         o.MLIN += 3;
     const DeclarantView dv = declarant();
-    const std::string activity = dv.texts("I2").empty() ? std::string() : dv.text(carac::I2).text("DESCRIPTION");
-    const std::string address = joined({dv.empre("MUNIC"), "(" + joined({dv.empre("CODIGPOS")}) + ")", dv.empre("CODIGVIA"),
-                                        dv.empre("NOMBRVIA"), dv.empre("NUMERVIA")});
+    const std::string activity = dv.texts<I2>().empty() ? std::string() : dv.text<I2>().text(I2::description);
+    const std::string address = joined({dv.empre(empre::MUNIC), "(" + joined({dv.empre(empre::CODIGPOS)}) + ")", dv.empre(empre::CODIGVIA),
+                                        dv.empre(empre::NOMBRVIA), dv.empre(empre::NUMERVIA)});
     Builder b;
     b.line();
-    b.line({text_at(49, DTOC(dv.empre_date("PERFIN")))});
+    b.line({text_at(49, DTOC(dv.empre_date(empre::PERFIN)))});
     b.captions(3);
-    b.line({text_at(13, dv.empre("NOMBRE"))});
-    b.line({text_at(8, dv.empre("NIF"))});
+    b.line({text_at(13, dv.empre(empre::NOMBRE))});
+    b.line({text_at(8, dv.empre(empre::NIF))});
     b.line({text_at(25, address)});
-    b.line({text_at(6, dv.empre("CNAE"))});
+    b.line({text_at(6, dv.empre(empre::CNAE))});
     b.line();
     b.line({text_at(3, activity.substr(0, 50))});
     b.line().pause();
@@ -294,20 +297,20 @@ bool VISCUI() {
     const Declarant& d = prog().D;
     constexpr int kCompanyCol = 20, kAmountCol = 55, kTextCol = 19;
     Builder b;
-    b.line({text_at(kCompanyCol, dv.empre("NOMBRE"))});
-    b.line({text_at(kCompanyCol, dv.empre("NIF"))});
-    b.line({text_at(kCompanyCol, joined({dv.empre("CODIGVIA"), dv.empre("NOMBRVIA"), dv.empre("NUMERVIA")}))});
-    b.line({text_at(kCompanyCol, dv.empre("PROVI"))});
-    b.line({text_at(kCompanyCol, dv.empre("TOMO"))});
-    b.line({text_at(kCompanyCol, dv.empre("FOLIO"))});
-    b.line({text_at(kCompanyCol, dv.empre("HOJA"))});
+    b.line({text_at(kCompanyCol, dv.empre(empre::NOMBRE))});
+    b.line({text_at(kCompanyCol, dv.empre(empre::NIF))});
+    b.line({text_at(kCompanyCol, joined({dv.empre(empre::CODIGVIA), dv.empre(empre::NOMBRVIA), dv.empre(empre::NUMERVIA)}))});
+    b.line({text_at(kCompanyCol, dv.empre(empre::PROVI))});
+    b.line({text_at(kCompanyCol, dv.empre(empre::TOMO))});
+    b.line({text_at(kCompanyCol, dv.empre(empre::FOLIO))});
+    b.line({text_at(kCompanyCol, dv.empre(empre::HOJA))});
     b.line();
     b.line({amount_at(kAmountCol, r2(r2(at(d.A_RESU1, 1)) + r2(at(d.A_RESU1, 5)) + r2(at(d.A_RESU1, 6)) + r2(at(d.A_RESU1, 7))))});
     b.line({amount_at(kAmountCol, at(d.A_DIST1, 1))}).pause();
     // The report's lines, two after each of the last four captions.
     for (int pair = 0; pair < 4; ++pair) {
         b.line();
-        for (int i = 0; i < 2; ++i) b.bare({text_at(kTextCol, dv.text(carac::IG, static_cast<size_t>(2 * pair + i)).text("LINE"))});
+        for (int i = 0; i < 2; ++i) b.bare({text_at(kTextCol, dv.text<IG>(static_cast<size_t>(2 * pair + i)).text(IG::line))});
     }
     return show_lines(b.done());
 }
@@ -320,20 +323,20 @@ bool VISCUR() {
     free_line({text_at(8, "COMPONENTES DEL ORGANO DE ADMINISTRACION Y AUDITORES EN SU CASO")});
     free_line({text_at(8, "BAJO FE DEL CERTIFICANTE (ART.330.2 RRM.)")});
     free_line({});
-    free_line({text_at(1, "EMPRESA : " + dv.empre("NOMBRE") + " N.I.F. " + dv.empre("NIF"))});
+    free_line({text_at(1, "EMPRESA : " + dv.empre(empre::NOMBRE) + " N.I.F. " + dv.empre(empre::NIF))});
     free_line({});
     free_line({text_at(36, "*     C A R G O S          *INSCRIP.RGTRO.*")});
     free_line({text_at(1, cp("APELLIDOS Y NOMBRE                 *CARGO         F.NOMBR. DUR*TOMO  FOLIO Nº*"))});
-    const auto& rows = dv.texts("I4");
+    const auto& rows = dv.texts<I4>();
     int shown = 0;
     for (size_t i = 0; i < rows.size(); i += 2) {
-        const TextRow who(carac::I4_OFFICER, rows[i]);
-        const std::string office = who.text("OFFICE");
+        const Text<I4Officer> who(rows[i]);
+        const std::string office = who.text(I4Officer::office);
         if (office == " ") continue;
-        const TextRow data(carac::I4_OFFICE, i + 1 < rows.size() ? rows[i + 1] : std::string());
-        free_line({text_at(1, who.text("NAME")), text_at(37, office_name(office)), text_at(51, data.text("APPOINTED")),
-                   text_at(60, data.text("TERM")), text_at(64, data.text("VOLUME")), text_at(70, data.text("FOLIO")),
-                   text_at(76, data.text("ENTRY"))});
+        const Text<I4Office> data(i + 1 < rows.size() ? rows[i + 1] : std::string());
+        free_line({text_at(1, who.text(I4Officer::name)), text_at(37, office_name(office)), text_at(51, data.text(I4Office::appointed)),
+                   text_at(60, data.text(I4Office::term)), text_at(64, data.text(I4Office::volume)), text_at(70, data.text(I4Office::folio)),
+                   text_at(76, data.text(I4Office::entry))});
         if (++shown % 10 == 0) b.pause();
     }
     free_line({});
@@ -349,14 +352,14 @@ void VISCUC() {
     page_key("CJ");
     const DeclarantView dv = declarant();
     const Program& p = prog();
-    const auto& cj = dv.texts("CJ");
-    const TextRow head(carac::CJ_HEADER, cj.empty() ? std::string() : cj[0]);
-    auto cj_line = [&](size_t i) { return TextRow(carac::CJ_LINE, i < cj.size() ? cj[i] : std::string()).text("LINE"); };
-    const char model = head.text("MODEL")[0];
+    const auto& cj = dv.texts<CJ>();
+    const Text<CJHeader> head(cj.empty() ? std::string() : cj[0]);
+    auto cj_line = [&](size_t i) { return Text<CJLine>(i < cj.size() ? cj[i] : std::string()).text(CJLine::line); };
+    const char model = head.text(CJHeader::model_kind)[0];
     auto in = [model](const char* models) { return model != ' ' && std::string(models).find(model) != std::string::npos; };
     const bool universal = in("12"), convened_sa = in("34"), convened_sl = in("56"), single = in("78"), audited = in("2468");
-    const std::string call = head.text("CONVOCATION");
-    const double adopted = head.num("ADOPTEDPCT");
+    const std::string call = head.text(CJHeader::convocation);
+    const double adopted = head.num(CJHeader::adopted_pct);
     auto date_text = [](Date d) { return d.empty() ? std::string() : DTOC(d); };
     auto number = [](double v) { return v != 0 ? STR(v, 3) : std::string(); };
 
@@ -364,26 +367,26 @@ void VISCUC() {
     b.line({text_at(58, std::string("MODELO (C") + model + ")")});
     b.line();
     // The signatories: the officers who sign the certificate, with their offices.
-    const auto& rows = dv.texts("I4");
+    const auto& rows = dv.texts<I4>();
     int signing = 0;
     for (size_t i = 0; i < rows.size(); i += 2) {
-        const TextRow who(carac::I4_OFFICER, rows[i]);
-        if (who.text("SIGNSCERT") != "+") continue;
-        std::string name = who.text("NAME");
+        const Text<I4Officer> who(rows[i]);
+        if (who.text(I4Officer::signs_cert) != "+") continue;
+        std::string name = who.text(I4Officer::name);
         name = RTRIM(name);
-        b.bare({text_at(3, (signing++ == 0 ? "D. " : "y don ") + name), text_at(50, office_name(who.text("OFFICE")))});
+        b.bare({text_at(3, (signing++ == 0 ? "D. " : "y don ") + name), text_at(50, office_name(who.text(I4Officer::office)))});
     }
     b.line();   // caption: the office of the signatories
-    b.line({text_at(3, dv.empre("NOMBRE")), text_at(53, dv.empre("NIF"))});
+    b.line({text_at(3, dv.empre(empre::NOMBRE)), text_at(53, dv.empre(empre::NIF))});
     b.captions(3);
     // The meeting.
     b.when(universal, false).line();
     b.when(convened_sa || convened_sl, false).line();
     b.when(single, false).line();
-    b.always().line({text_at(24, date_text(dv.text(carac::CE).date("MEETING"))), text_at(36, head.text("PLACE"))});
+    b.always().line({text_at(24, date_text(dv.text<CE>().date(CE::meeting))), text_at(36, head.text(CJHeader::place))});
     b.when(convened_sa, false);
-    b.line({text_at(49, head.text("NEWSPAPER"))});
-    b.line({text_at(16, date_text(head.date("NEWSDATE"))), text_at(52, date_text(head.date("GAZETTEDATE")))});
+    b.line({text_at(49, head.text(CJHeader::newspaper))});
+    b.line({text_at(16, date_text(head.date(CJHeader::news_date))), text_at(52, date_text(head.date(CJHeader::gazette_date)))});
     b.when(convened_sl, false);
     b.line();
     b.line({text_at(6, cj_line(3))});
@@ -391,17 +394,17 @@ void VISCUC() {
     b.when(convened_sa && call == "2", false).line();
     b.when(convened_sl, false).line();
     b.when(convened_sa || convened_sl, false);
-    b.line({text_at(24, number(head.num("PRESENT"))), text_at(60, number(head.num("PRESENTPCT")))});
-    b.line({text_at(8, number(head.num("REPRESENTED"))), text_at(48, number(head.num("REPRESENTEDPCT")))});
+    b.line({text_at(24, number(head.num(CJHeader::present))), text_at(60, number(head.num(CJHeader::present_pct)))});
+    b.line({text_at(8, number(head.num(CJHeader::represented))), text_at(48, number(head.num(CJHeader::represented_pct)))});
     b.when(universal, false).captions(2);
     b.always().line().pause();
     // The approval.
-    b.when(!dv.texts("IG").empty(), false).line();
+    b.when(!dv.texts<IG>().empty(), false).line();
     b.when(adopted == 100, false).line();
     b.when(adopted != 100, false).line({text_at(22, number(adopted))});
     b.when(audited, false);
     b.line();
-    b.line({text_at(19, number(head.num("AUDITFIRST"))), text_at(28, number(head.num("AUDITLAST")))});
+    b.line({text_at(19, number(head.num(CJHeader::audit_first))), text_at(28, number(head.num(CJHeader::audit_last)))});
     b.when(!audited, false).line();
     b.always();
     b.line();
@@ -414,12 +417,12 @@ void VISCUC() {
     b.when(p.MDEPODIGI != "2", false).line();
     b.when(p.MDEPODIGI == "2", false).line();
     b.always();
-    const TextRow i3 = dv.text(carac::I3_FIRST);
+    const Text<I3First> i3 = dv.text<I3First>();
     b.line();
-    b.line({text_at(16, dv.texts("I3").empty() ? std::string() : date_text(i3.date("DRAWNUP")))});
+    b.line({text_at(16, dv.texts<I3>().empty() ? std::string() : date_text(i3.date(I3First::drawn_up)))});
     b.line();
     b.line();
-    b.line({text_at(3, dv.empre("MUNIC")), text_at(33, date_text(head.date("SIGNED")))});
+    b.line({text_at(3, dv.empre(empre::MUNIC)), text_at(33, date_text(head.date(CJHeader::signed_on)))});
     b.captions(4).pause();
 
     show_lines(b.done());
@@ -429,16 +432,16 @@ void VISCUC() {
 
 ViewMenu accounts_view_menu() {
     ViewMenu m;
-    auto has = [](const char* type) {
-        return [type] { return model::has_texts(db(), static_cast<int>(prog().MNUMERO), type); };
+    auto has = []<class S>(S) {
+        return [] { return model::has_texts<S>(db(), static_cast<int>(prog().MNUMERO)); };
     };
     m.pages = {
         {"1", cp("»[1] Balance"), 6, {}, VISCU1, {}},
         {"2", cp("»[2] Pérdidas y Ganancias"), 7, {}, VISCU2, {}},
         {"3", cp("»[3] Estado de Cambios"), 8, {}, VISSO10, {}},
         {"M", cp("»[M] Páginas de la Memoria Anual"), 9, {}, F_VISCUM1, "MEMORIA ANUAL"},
-        {"I", cp("[I] Informe de Gestión"), 10, has("IG"), VISCUI, "INFORME DE GESTION"},
-        {"C", cp("[C] Certificación de Junta"), 11, has("CJ"),
+        {"I", cp("[I] Informe de Gestión"), 10, has(IG{}), VISCUI, "INFORME DE GESTION"},
+        {"C", cp("[C] Certificación de Junta"), 11, has(CJ{}),
          [] {
              VISCUC();
              return true;

@@ -64,9 +64,9 @@ int day_of(Date d) {
 
 // ---------------------------------------------------------------- sources
 
-std::string E(const XmlSource& s, const char* field) { return s.view.empre(field); }
-Date perini(const XmlSource& s) { return s.view.empre_date("PERINI"); }
-Date perfin(const XmlSource& s) { return s.view.empre_date("PERFIN"); }
+std::string E(const XmlSource& s, model::EmpreText field) { return s.view.empre(field); }
+Date perini(const XmlSource& s) { return s.view.empre_date(model::empre::PERINI); }
+Date perfin(const XmlSource& s) { return s.view.empre_date(model::empre::PERFIN); }
 
 // The period is the calendar year 2019: the previous-period keys are written.
 bool calendar_2019(const XmlSource& s) {
@@ -76,17 +76,18 @@ bool calendar_2019(const XmlSource& s) {
 // A staff average of the first (row 0) or second (row 1) characteristics row, read as a number;
 // 0 when the row does not exist.
 XmlValue staff(const XmlSource& s, size_t row, int i) {
-    const model::TextLayout& layout = row == 0 ? model::carac::I3_FIRST : model::carac::I3_STAFF;
-    return XmlValue::amount(VAL(s.view.text(layout, row).text(model::carac::i3_staff(i))));
+    const std::string t = row == 0 ? s.view.text<model::I3First>(row).text(model::I3First::staff(i))
+                                   : s.view.text<model::I3Staff>(row).text(model::I3Staff::staff(i));
+    return XmlValue::amount(VAL(t));
 }
 
 // The cause lines: the third characteristics row, then the fourth (its trailing blanks kept
 // between them); blank without a third row.
 std::string causes(const XmlSource& s) {
-    const auto& rows = s.view.texts("I3");
+    const auto& rows = s.view.texts<model::I3>();
     if (rows.size() < 3) return {};
-    std::string t = s.view.text(model::carac::I3_CAUSE, 2).text("CAUSE");
-    if (rows.size() >= 4) t += s.view.text(model::carac::I3_CAUSE, 3).text("CAUSE");
+    std::string t = s.view.text<model::I3Cause>(2).text(model::I3Cause::cause);
+    if (rows.size() >= 4) t += s.view.text<model::I3Cause>(3).text(model::I3Cause::cause);
     return t;
 }
 
@@ -94,11 +95,11 @@ std::string causes(const XmlSource& s) {
 // whose name converts to nothing are not counted).
 std::vector<std::string> signatories(const XmlSource& s) {
     std::vector<std::string> out;
-    const size_t officers = (s.view.texts("I4").size() + 1) / 2;
+    const size_t officers = (s.view.texts<model::I4>().size() + 1) / 2;
     for (size_t i = 0; i < officers; ++i) {
-        const model::TextRow r = s.view.text(model::carac::I4_OFFICER, 2 * i);
-        if (r.ch("SIGNSCERT") != '+') continue;
-        const std::string name = r.text("NAME");
+        const model::Text<model::I4Officer> r = s.view.text<model::I4Officer>(2 * i);
+        if (r.ch(model::I4Officer::signs_cert) != '+') continue;
+        const std::string name = r.text(model::I4Officer::name);
         if (!ALLTRIM(F_ALFAXML(name)).empty()) out.push_back(name);
     }
     return out;
@@ -118,27 +119,28 @@ struct KeyRow {
 XmlValue text(std::string s) { return XmlValue::str(std::move(s)); }
 
 const KeyRow kIdentification[] = {
-    {1010, [](const XmlSource& s, int) { return text(E(s, "NIF")); }},
+    {1010, [](const XmlSource& s, int) { return text(E(s, model::empre::NIF)); }},
     {1013, [](const XmlSource&, int) { return text("1"); }, 1,
      [](const XmlSource& s) -> long {
-         const char c = E(s, "NIF")[0];
+         const char c = E(s, model::empre::NIF)[0];
          return c == 'B' ? 1012 : c == 'A' ? 1011 : 1013;
      }},
-    {1020, [](const XmlSource& s, int) { return text(E(s, "NOMBRE")); }},
+    {1020, [](const XmlSource& s, int) { return text(E(s, model::empre::NOMBRE)); }},
     {1022,
      [](const XmlSource& s, int) {
          // The street's parts, each trimmed, one blank between each two.
-         static const char* const parts[] = {"CODIGVIA", "NOMBRVIA", "NUMERVIA", "ESCALVIA", "PISOVIA", "PUERTVIA"};
+         using namespace model::empre;
+         static const model::EmpreText parts[] = {CODIGVIA, NOMBRVIA, NUMERVIA, ESCALVIA, PISOVIA, PUERTVIA};
          std::string t;
-         for (const char* f : parts) t += (f == parts[0] ? "" : " ") + ALLTRIM(E(s, f));
+         for (const model::EmpreText& f : parts) t += (&f == &parts[0] ? "" : " ") + ALLTRIM(E(s, f));
          return text(t);
      }},
-    {1023, [](const XmlSource& s, int) { return text(E(s, "MUNIC")); }},
-    {1024, [](const XmlSource& s, int) { return text(E(s, "CODIGPOS")); }},
-    {1025, [](const XmlSource& s, int) { return text(first(E(s, "CODIGPOS"), 2)); }},
-    {1031, [](const XmlSource& s, int) { return text(E(s, "TELEFONO")); }},
-    {2010, [](const XmlSource& s, int) { return text(s.view.text(model::carac::I2, 0).text("DESCRIPTION")); }},
-    {2001, [](const XmlSource& s, int) { return text(E(s, "CNAE")); }},
+    {1023, [](const XmlSource& s, int) { return text(E(s, model::empre::MUNIC)); }},
+    {1024, [](const XmlSource& s, int) { return text(E(s, model::empre::CODIGPOS)); }},
+    {1025, [](const XmlSource& s, int) { return text(first(E(s, model::empre::CODIGPOS), 2)); }},
+    {1031, [](const XmlSource& s, int) { return text(E(s, model::empre::TELEFONO)); }},
+    {2010, [](const XmlSource& s, int) { return text(s.view.text<model::I2>(0).text(model::I2::description)); }},
+    {2001, [](const XmlSource& s, int) { return text(E(s, model::empre::CNAE)); }},
     {4001, [](const XmlSource& s, int) { return staff(s, 0, 1); }},
     {40019, [](const XmlSource& s, int) { return staff(s, 0, 2); }},
     {4002, [](const XmlSource& s, int) { return staff(s, 0, 3); }},
@@ -199,11 +201,11 @@ const KeyRow kClosing[] = {
     {8081204, [](const XmlSource& s, int) { return text(P(s).MMEMPREMUN); }},
     {8081206, [](const XmlSource& s, int) { return text(first(P(s).MMEMPRECOD, 2)); }},
     {8081208, [](const XmlSource& s, int) { return text(P(s).MMEMPRETEL); }},
-    {8081002, [](const XmlSource& s, int) { return text(E(s, "TOMO")); }},
-    {8081003, [](const XmlSource& s, int) { return text(E(s, "FOLIO")); }},
-    {8081004, [](const XmlSource& s, int) { return text(E(s, "HOJA")); }},
+    {8081002, [](const XmlSource& s, int) { return text(E(s, model::empre::TOMO)); }},
+    {8081003, [](const XmlSource& s, int) { return text(E(s, model::empre::FOLIO)); }},
+    {8081004, [](const XmlSource& s, int) { return text(E(s, model::empre::HOJA)); }},
     {8081209, [](const XmlSource& s, int) { return XmlValue::verbatim(PADR(P(s).MMEMPRECOR, 50)); }},
-    {8081997, [](const XmlSource& s, int) { return text(first(E(s, "NIF"), 3) + ddmmyy_plain(perfin(s))); }},
+    {8081997, [](const XmlSource& s, int) { return text(first(E(s, model::empre::NIF), 3) + ddmmyy_plain(perfin(s))); }},
 };
 
 template <size_t N>
@@ -369,11 +371,11 @@ std::string value_text(const XmlValue& v) {
 
 XmlDocument accounts_document(const XmlSource& src) {
     XmlDocument doc;
-    const std::string nombre = E(src, "NOMBRE");
+    const std::string nombre = E(src, model::empre::NOMBRE);
     F_XMLSIM(doc, 0, 0, "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
     F_XMLSIM(doc, 1, 0, "<Esquema xmlns:xsi=\"" + xml_text("http://www.w3.org/2001/XMLSchema-instance", true) + "\">");
     F_XMLSIM(doc, 2, 0, "<Cabecera>");
-    F_XMLSIM(doc, 1, 0, "<CIF>" + xml_text(ALLTRIM(E(src, "NIF"))) + "</CIF>");
+    F_XMLSIM(doc, 1, 0, "<CIF>" + xml_text(ALLTRIM(E(src, model::empre::NIF))) + "</CIF>");
     F_XMLSIM(doc, 1, 0, "<RazonSocial>" + xml_text(ALLTRIM(F_ALFAXML(nombre))) + "</RazonSocial>");
     F_XMLSIM(doc, 1, 0, "<Descripcion>" + xml_text(F_ALFAXML(first(nombre, 20))) + "</Descripcion>");
     F_XMLSIM(doc, 1, 0, "<TipoCuestionario>Pymes</TipoCuestionario>");
@@ -519,8 +521,8 @@ void XMLDISTR(XmlDocument& doc, const XmlSource& src) {
     using namespace accounts;
     write_amounts(doc, src, kDistribution, false);
     write_amounts(doc, src, kDistribution, true);
-    F_XMLCOD(doc, kM6Code, XmlValue::amount(src.view.amounts("M6", 1).value(1)));
-    F_XMLCOD(doc, previous_code(kM6Code), XmlValue::amount(src.view.amounts("M6", 2).value(1)));
+    F_XMLCOD(doc, kM6Code, XmlValue::amount(src.view.amounts<model::M6>(1).value(model::M6::at(1))));
+    F_XMLCOD(doc, previous_code(kM6Code), XmlValue::amount(src.view.amounts<model::M6>(2).value(model::M6::at(1))));
 }
 
 void XMLBALAN(XmlDocument& doc, const XmlSource& src) {

@@ -1,6 +1,7 @@
 #include "admin/files.h"
 
 #include "model/layouts.h"
+#include "model/record_types.h"
 #include "runtime/platform/platform.h"
 
 namespace tlv::admin {
@@ -26,7 +27,7 @@ RebuildResult rebuild_indexes(table::Workspace& w, bool commit) {
             const bool hidden = w.deleted_hidden();
             w.set_deleted_hidden(false);
             for (ok = a->go_top() && ok; ok && !a->eof(); ok = a->skip(1))
-                if (a->text("CARACTER") != "  ") ok = a->put_text("CARACTER", "  ");
+                if (a->text(model::empre::CARACTER.name) != "  ") ok = a->put_text(model::empre::CARACTER.name, "  ");
             w.set_deleted_hidden(hidden);
         }
         ok = a->index_create(platform::resolve(t.index), t.key) && ok;
@@ -62,8 +63,8 @@ bool delete_declaration(table::Workspace& w, int numero, long recno, bool commit
     w.select(model::kEmpre.alias);
     table::Area& e = w.cur();
     if (ok) {
-        ok = e.go_to(recno) && static_cast<int>(e.num("NUMERO")) == numero && w.RECLOCK(0) &&
-             e.put_text("CARACTER", "  ") && e.delete_row();
+        ok = e.go_to(recno) && static_cast<int>(e.num(model::empre::NUMERO.name)) == numero && w.RECLOCK(0) &&
+             e.put_text(model::empre::CARACTER.name, "  ") && e.delete_row();
     }
     w.unlock_all();
     if (commit) w.commit_all();

@@ -14,6 +14,7 @@
 #endif
 
 #include "ui/settings.h"
+#include "model/catalog.h"
 #include "model/layouts.h"
 #include "runtime/format/format.h"
 #include "runtime/platform/platform.h"
@@ -63,53 +64,57 @@ Period shift_period(const Period& old) {
 
 // ---- the characteristics rows ----
 
+// The previous year's first row holds its fields at the positions of this year's: each field is
+// taken from it, moved or cleared.
 std::string convert_first_i3(const std::string& old_text) {
+    using S = model::I3First;
     std::string o = old_text;
     if (o.size() < 77) o.resize(77, ' ');
-    // c(i, n): old characters i .. i+n-1 (1-based).
-    auto c = [&o](int i, int n = 1) { return o.substr(static_cast<size_t>(i - 1), static_cast<size_t>(n)); };
-    std::string s;
-    s += c(1);
-    s += ' ';
-    s += c(3);
-    s += (o[3] == '1' || o[3] == '2') ? '+' : ' ';
-    s += c(5);
-    s += ' ';
-    s += c(7, 8);     // 7-14
-    s += c(15, 6);    // 15-20: this year's staff start from last year's
-    s += c(15, 6);    // 21-26: last year's column
-    s += c(27, 6);    // 27-32
-    s += c(27, 6);    // 33-38
-    s += " 8  ";      // 39-42: registry sheets
-    s += c(43, 4);    // 43-46
-    s += ' ';         // 47
-    s += c(48);       // 48
-    s += ' ';         // 49
-    s += c(50, 3);    // 50-52
-    s += c(53);       // 53
-    s += "    ";      // 54-57
-    s += c(58, 12);   // 58-69
-    s += "30-03-20";  // 70-77: the signing date
-    return s;
+    const model::Text<S> old(o);
+    model::Text<S> r;
+    r.set_text(S::regime, old.text(S::regime));
+    for (int n = 3; n <= 22; ++n)
+        if (n != 6 && n != 16 && n != 18) r.set_text(S::flag(n), old.text(S::flag(n)));
+    r.set_text(S::flag(4), old.ch(S::flag(4)) == '1' || old.ch(S::flag(4)) == '2' ? "+" : " ");
+    // This year's staff start from last year's; last year's column likewise.
+    for (int i : {1, 3}) {
+        r.set_text(S::staff(i), old.text(S::staff(i)));
+        r.set_text(S::staff(i + 1), old.text(S::staff(i)));
+    }
+    r.set_text(S::sheets, " 8");
+    r.set_text(S::coop_rate, old.text(S::coop_rate));
+    r.set_text(S::type, old.text(S::type));
+    r.set_text(S::reserved1, old.text(S::reserved1));
+    r.set_text(S::reserved2, old.text(S::reserved2));
+    r.set_date(S::drawn_up, Date::from_ymd(2020, 3, 30));   // the signing date
+    return r.str().substr(0, static_cast<size_t>(S::drawn_up.end()));
 }
 
+// The second row: last year's staff values 10-14 become values 5-9.
 std::string convert_second_i3(const std::string& old_text) {
-    std::string o = old_text;
-    if (o.size() < 60) o.resize(60, ' ');
-    return o.substr(30, 30);
+    using S = model::I3Staff;
+    const model::Text<S> old(old_text);
+    model::Text<S> r;
+    for (int i = 5; i <= 9; ++i) r.set_text(S::staff(i), old.text(S::staff(i + 5)));
+    return r.str().substr(0, static_cast<size_t>(S::staff(9).end()));
 }
 
 // ---- the amount rows ----
 
-int rows_of(const std::string& type) {
-    if (type == "B " || type == "EC") return 4;
-    if (type == "PE" || (type.size() == 2 && type[0] == 'M' && type[1] >= '1' && type[1] <= '6')) return 2;
-    return 0;
+namespace {
+
+// The record types converted, with their rows and the moves of their amounts.
+struct Conversion {
+    const char* type;
+    int rows;
+    const std::vector<AmountStep>& steps;
+};
+template <class R>
+Conversion conversion(const std::vector<AmountStep>& steps) {
+    return {R::code, R::rows, steps};
 }
 
-bool has_conversion(const std::string& type) { return rows_of(type) > 0; }
-
-const std::vector<AmountStep>& amount_steps(const std::string& type) {
+const std::vector<Conversion>& conversions() {
     // {row, from, to, src_row, src_from}; src_row -1 sets zeros. Rows a, b, c, d are 0, 1, 2, 3.
     static const std::vector<AmountStep> b = {{2, 1, 21, 0, 1}, {3, 1, 32, 1, 1}, {0, 1, 21, -1, 0}, {1, 1, 32, -1, 0}};
     static const std::vector<AmountStep> ec = {{0, 1, 60, 2, 1}, {1, 1, 60, 3, 1}, {2, 1, 60, -1, 0}, {3, 1, 50, -1, 0}};
@@ -120,15 +125,33 @@ const std::vector<AmountStep>& amount_steps(const std::string& type) {
     static const std::vector<AmountStep> m3 = {{1, 1, 12, 0, 1}, {1, 13, 60, -1, 0}, {0, 1, 60, -1, 0}};
     static const std::vector<AmountStep> m456 = {{1, 1, 60, 0, 1}, {0, 1, 60, -1, 0}};
     static const std::vector<AmountStep> pe = {{1, 1, 50, 0, 1}, {1, 51, 63, 0, 48}, {0, 1, 63, -1, 0}};
+    // In the order the rows are converted.
+    static const std::vector<Conversion> v = {
+        conversion<model::B>(b),     conversion<model::EC>(ec),   conversion<model::M1>(m1),
+        conversion<model::M2>(m2),   conversion<model::M3>(m3),   conversion<model::M4>(m456),
+        conversion<model::M5>(m456), conversion<model::M6>(m456), conversion<model::PE>(pe)};
+    return v;
+}
+
+const Conversion* conversion_of(const std::string& type) {
+    for (const Conversion& c : conversions())
+        if (type == c.type) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+int rows_of(const std::string& type) {
+    const Conversion* c = conversion_of(type);
+    return c ? c->rows : 0;
+}
+
+bool has_conversion(const std::string& type) { return rows_of(type) > 0; }
+
+const std::vector<AmountStep>& amount_steps(const std::string& type) {
     static const std::vector<AmountStep> none;
-    if (type == "B ") return b;
-    if (type == "EC") return ec;
-    if (type == "M1") return m1;
-    if (type == "M2") return m2;
-    if (type == "M3") return m3;
-    if (type == "M4" || type == "M5" || type == "M6") return m456;
-    if (type == "PE") return pe;
-    return none;
+    const Conversion* c = conversion_of(type);
+    return c ? c->steps : none;
 }
 
 void convert_amounts(const std::string& type, std::vector<Slots>& rows) {
@@ -139,8 +162,9 @@ void convert_amounts(const std::string& type, std::vector<Slots>& rows) {
 }
 
 const std::vector<std::string>& libros_fields() {
-    static const std::vector<std::string> f = {"NOMBRE", "NIF",   "CODIGVIA", "NOMBRVIA", "NUMERVIA",
-                                               "CODIGPOS", "MUNIC", "PERFIN",   "HOJA"};
+    using namespace model::empre;
+    static const std::vector<std::string> f = {NOMBRE.name,   NIF.name,   CODIGVIA.name, NOMBRVIA.name, NUMERVIA.name,
+                                               CODIGPOS.name, MUNIC.name, PERFIN.name,   HOJA.name};
     return f;
 }
 
@@ -173,7 +197,7 @@ bool named_field_is(const table::Dbf& d, const char* name, char type) {
 
 bool layout_ok(const std::string& file, const table::Dbf& d) {
     if (file == "TLVEMPRE.DBF")
-        return named_field_is(d, "NUMERO", 'N') && named_field_is(d, "PERINI", 'D') && named_field_is(d, "PERFIN", 'D');
+        return named_field_is(d, model::empre::NUMERO.name, 'N') && named_field_is(d, model::empre::PERINI.name, 'D') && named_field_is(d, model::empre::PERFIN.name, 'D');
     if (file == "TLVCARAC.DBF")
         return named_field_is(d, "EMPRESA", 'N') && named_field_is(d, "APARTADO", 'C') && named_field_is(d, "TEXTO", 'C');
     // DATOS: the declarant and the record type first, then amounts only (their names are free).
@@ -518,8 +542,8 @@ bool is_type(std::string_view a, const char* t) { return a.size() == 2 && a[0] =
 bool build_empre(const Source& src, Target& t, std::string& why) {
     t.reserve(src.dbf->count());
     const std::vector<int> map = fields_by_name(*src.dbf, *t.dbf);
-    const int perini = t.dbf->field_index("PERINI"), perfin = t.dbf->field_index("PERFIN"),
-              periodo = t.dbf->field_index("PERIODO");
+    const int perini = t.dbf->field_index(model::empre::PERINI.name), perfin = t.dbf->field_index(model::empre::PERFIN.name),
+              periodo = t.dbf->field_index(model::empre::PERIODO.name);
     for (long i = 0; i < src.dbf->count(); ++i) {
         if (!src.live(i)) continue;
         long r = t.add();
@@ -531,7 +555,7 @@ bool build_empre(const Source& src, Target& t, std::string& why) {
         t.dbf->put_date(row, perini, p.perini);
         t.dbf->put_date(row, perfin, p.perfin);
         if (periodo >= 0) t.dbf->put_text(row, periodo, p.periodo);
-        for (const char* f : {"ESTADO", "CUENTA", "MEMORIA", "CARACTER"})
+        for (const char* f : {model::empre::ESTADO.name, model::empre::CUENTA.name, model::empre::MEMORIA.name, model::empre::CARACTER.name})
             if (int k = t.dbf->field_index(f); k >= 0) t.dbf->put_text(row, k, "  ");
     }
     return true;
@@ -577,15 +601,15 @@ bool build_carac(const Source& src, Target& t, std::string& why) {
         }
         return true;
     };
-    if (!pass([](const std::string& a) { return !a.empty() && a[0] == 'I' && a != "IG"; }) ||
+    if (!pass([](const std::string& a) { return !a.empty() && a[0] == 'I' && a != model::IG::code; }) ||
         !pass([](const std::string& a) { return !a.empty() && a[0] == 'P'; }) ||
         !pass([](const std::string& a) { return !a.empty() && a[0] == 'T'; }))
         return false;
-    // The "I3" rows of each declarant, in the index's order: by declarant, then record order.
+    // The characteristics rows of each declarant, in the index's order: by declarant, then record order.
     const int emp = t.dbf->field_index("EMPRESA"), ap = t.dbf->field_index("APARTADO"), tx = t.dbf->field_index("TEXTO");
     std::vector<std::pair<int, long>> i3;
     for (long r = 0; r < t.n; ++r)
-        if (is_type(t.dbf->text(t.row(r), ap), "I3")) i3.emplace_back(declarant_key(*t.dbf, t.row(r), emp), r);
+        if (is_type(t.dbf->text(t.row(r), ap), model::I3::code)) i3.emplace_back(declarant_key(*t.dbf, t.row(r), emp), r);
     std::stable_sort(i3.begin(), i3.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t k = 0; k < i3.size(); ++k) {
         const bool first = k == 0 || i3[k - 1].first != i3[k].first;
@@ -603,15 +627,16 @@ bool build_datos(const Source& src, Target& t, std::string& why) {
     t.reserve(sd.count() + sd.count() / 8);
     const int semp = 0, sap = 1, temp = 0, tap = 1;
     const int last = std::min(static_cast<int>(sd.fields().size()), model::kAmountSlots + 2);   // positions copied
-    // Rows of the converted types in four passes ("B ", "EC", "M1"-"M6", "PE"), each in file
+    // Rows of the converted types in four passes (balance, equity, notes tables, profit and loss), each in file
     // order. The source is read once, front to back, each row converted as it comes; the target's
     // order (pass after pass) is kept apart and followed when the rows are written. Amounts go by
     // position (value i is field i + 2).
     auto pass_for = [&](const char* s) {
         if (s[0] == '*') return -1;
         const std::string_view a = sd.text(s, sap);
-        return is_type(a, "B ") ? 0 : is_type(a, "EC") ? 1 : is_type(a, "PE") ? 3
-             : (a.size() == 2 && a[0] == 'M' && a[1] >= '1' && a[1] <= '6') ? 2 : -1;
+        const bool notes = a.size() == 2 && a[0] == model::M1::code[0] && a[1] >= model::M1::code[1] && a[1] <= model::M6::code[1];
+        return is_type(a, model::B::code) ? 0 : is_type(a, model::EC::code) ? 1 : is_type(a, model::PE::code) ? 3
+             : notes ? 2 : -1;
     };
     std::vector<long> in_pass[4];
     // Per amount field: copied as text when both fields hold two decimals and the target is not
@@ -671,18 +696,18 @@ bool build_datos(const Source& src, Target& t, std::string& why) {
     auto cell = [&](auto* row, int value) { return row + td.fields()[value + 1].offset; };   // value 1-based
     auto width = [&](int value) { return static_cast<size_t>(td.fields()[value + 1].width); };
     std::vector<char> old;
-    static const char* const kTypes[] = {"B ", "EC", "M1", "M2", "M3", "M4", "M5", "M6", "PE"};
-    std::vector<std::vector<std::pair<int, long>>> by_type(std::size(kTypes));
+    const std::vector<Conversion>& kinds = conversions();
+    std::vector<std::vector<std::pair<int, long>>> by_type(kinds.size());
     for (const long r : t.order) {
         std::string_view a = td.text(t.row(r), tap);
-        for (size_t k = 0; k < std::size(kTypes); ++k)
-            if (is_type(a, kTypes[k])) {
+        for (size_t k = 0; k < kinds.size(); ++k)
+            if (is_type(a, kinds[k].type)) {
                 by_type[k].emplace_back(declarant_key(td, t.row(r), temp), r);
                 break;
             }
     }
-    for (size_t ti = 0; ti < std::size(kTypes); ++ti) {
-        const char* type = kTypes[ti];
+    for (size_t ti = 0; ti < kinds.size(); ++ti) {
+        const char* type = kinds[ti].type;
         std::vector<std::pair<int, long>>& rows = by_type[ti];
         std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         const int count = rows_of(type);

@@ -33,10 +33,10 @@ struct Period {
 };
 Period shift_period(const Period& old);
 
-// The first characteristics row ("I3") of a declarant, converted character by character (77
+// The first characteristics row of a declarant, converted field by field (77
 // characters; the old text is read as blanks beyond its end).
 std::string convert_first_i3(const std::string& old);
-// The second "I3" row keeps its characters 31-60; further rows become blank.
+// The second characteristics row keeps its characters 31-60; further rows become blank.
 std::string convert_second_i3(const std::string& old);
 
 // Whether a stored amount of two decimals is the text this store would write for it (right-aligned

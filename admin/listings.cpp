@@ -7,6 +7,7 @@
 #include "ui/pdf_output.h"
 #include "ui/tables.h"
 #include "model/layouts.h"
+#include "model/record_types.h"
 #include "runtime/console/console.h"
 #include "runtime/device/device.h"
 #include "runtime/format/format.h"
@@ -55,15 +56,15 @@ void walk_selected(const Listing& l, int from, int to, const std::function<bool(
     table::Area& a = w.cur();
     EmpreLine e;
     for (bool ok = a.go_top(); ok && !a.eof(); ok = a.skip(1)) {
-        e.numero = static_cast<int>(a.num("NUMERO"));
+        e.numero = static_cast<int>(a.num(model::empre::NUMERO.name));
         if (e.numero < from) continue;
         if (e.numero > to) break;
-        e.estado = a.text("ESTADO");
-        e.cuenta = a.text("CUENTA");
-        e.memoria = a.text("MEMORIA");
+        e.estado = a.text(model::empre::ESTADO.name);
+        e.cuenta = a.text(model::empre::CUENTA.name);
+        e.memoria = a.text(model::empre::MEMORIA.name);
         const ListingLine line = listing_line(l, e.estado, e.cuenta, e.memoria);
         if (!line.selected) continue;
-        e.nombre = a.text("NOMBRE");
+        e.nombre = a.text(model::empre::NOMBRE.name);
         if (!each(e, line)) break;
     }
 }
@@ -79,7 +80,7 @@ std::string limit_text(double number, double open_end, const char* open_text, co
     if (number == open_end) return open_text;
     select_area(model::kEmpre.alias);
     table::Area& a = db().cur();
-    return a.seek(number) ? a.text("NOMBRE") : missing_text;
+    return a.seek(number) ? a.text(model::empre::NOMBRE.name) : missing_text;
 }
 
 // The range dialog; false when the user leaves it with "-".

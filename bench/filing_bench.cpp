@@ -43,9 +43,11 @@ std::string g_root, g_data;
 std::vector<int> g_numbers;
 table::Workspace* g_ws = nullptr;
 
-const char* const kAmountTypes[] = {"A1", "A2", "A3", "A4", "A5", "A6", "L1", "L2", "L4", "L5", "L6", "L7", "D1",
-                                    "D2", "D3", "D4", "D5", "D6", "D7", "D8", "CO", "T2", "TR", "EC"};
-const char* const kTextTypes[] = {"I3", "I4", "P1", "P2", "T1", "GR", "FU", "BA", "CE"};
+using namespace model;
+const char* const kAmountTypes[] = {A1::code, A2::code, A3::code, A4::code, A5::code, A6::code, L1::code, L2::code,
+                                    L4::code, L5::code, L6::code, L7::code, D1::code, D2::code, D3::code, D4::code,
+                                    D5::code, D6::code, D7::code, D8::code, CO::code, T2::code, TR::code, EC::code};
+const char* const kTextTypes[] = {I3::code, I4::code, P1::code, P2::code, T1::code, GR::code, FU::code, BA::code, CE::code};
 
 void open_all(table::Workspace& w, const std::string& dir) {
     for (const model::TableDef& t : model::kTables) {

@@ -201,7 +201,7 @@ void BM_SeekBalanceRows(benchmark::State& st) {
     open_all(w, g_data);
     size_t i = 0;
     for (auto _ : st) {
-        auto rows = model::read_amounts(w, next_declarant(i), "B ", 4);
+        auto rows = model::read_amounts<model::B>(w, next_declarant(i));
         benchmark::DoNotOptimize(rows);
     }
 }
@@ -216,7 +216,7 @@ void BM_SeekBalanceRowsStore(benchmark::State& st) {
     size_t i = 0;
     for (auto _ : st) {
         double sum = 0;
-        if (!a.seek(model::key5(next_declarant(i), "B "))) {
+        if (!a.seek(model::key5_of<model::B>(next_declarant(i)))) {
             st.SkipWithError("seek failed");
             return;
         }
@@ -337,7 +337,7 @@ int main(int argc, char** argv) {
         w.select("DATOS");
         for (int n : res.numbers) {
             table::Area& a = w.cur();
-            if (!a.seek(model::key5(n, "B "))) continue;
+            if (!a.seek(model::key5_of<model::B>(n))) continue;
             for (int i = 0; i < 4 && !a.eof(); ++i, a.skip(1)) g_brows[static_cast<size_t>(n)][i] = a.recno();
             g_with_b.push_back(n);
         }

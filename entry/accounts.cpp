@@ -53,7 +53,8 @@ void ENTRACUE() {
         const std::string option = p.MOPCION;
         if (option == "1") {
             // Every table in turn, whatever became of the one before.
-            for (const char* type : {"M1", "M2", "M3", "M4", "M5", "M6"}) F_CUEMEMOR(type);
+            for (const char* type : {model::M1::code, model::M2::code, model::M3::code, model::M4::code, model::M5::code, model::M6::code})
+                F_CUEMEMOR(type);
         } else if (option == "2") {
             F_CUEINFOR();
         } else if (option == "3") {
@@ -72,10 +73,10 @@ bool F_CUEINFOR() {
     table::Workspace& w = db();
     const int n = static_cast<int>(p.MNUMERO);
 
-    std::vector<std::string> rows = model::read_texts(w, n, "IG", 8);
+    std::vector<std::string> rows = model::read_texts<model::IG>(w, n, 8);
     rows.resize(8);
     std::vector<std::string> lines;
-    for (const std::string& r : rows) lines.push_back(model::TextRow(model::carac::IG, r).text("LINE"));
+    for (const std::string& r : rows) lines.push_back(model::Text<model::IG>(r).text(model::IG::line));
 
     draw_title_band(" 1.6.2.- INFORME DE GESTION ");
     c.clear_region(5, 1, 21, 78);
@@ -113,11 +114,11 @@ bool F_CUEINFOR() {
 
     std::vector<std::string> out;
     for (int i = 0; i < 8; ++i) {
-        model::TextRow row(model::carac::IG, rows[i]);
-        row.set_text("LINE", lines[i]);
+        model::Text<model::IG> row(rows[i]);
+        row.set_text(model::IG::line, lines[i]);
         out.push_back(row.str());
     }
-    return SAVE_DECLARATION(model::Reset::Memoria, [&] { return model::write_texts(w, n, "IG", out); });
+    return SAVE_DECLARATION(model::Reset::Memoria, [&] { return model::write_texts<model::IG>(w, n, out); });
 }
 
 // ---- the presenter

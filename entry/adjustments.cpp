@@ -146,7 +146,8 @@ std::vector<SlotCell> a6_cells(const tax::A6Figures& fig, const tax::AdjustTotal
 bool F_AJUST1(int n, tax::AdjustTotals& M_DIFER) {
     Program& p = prog();
     draw_block("AJ", n);
-    const std::string type = "A" + std::to_string(n);
+    static const char* const kTypes[] = {A1::code, A2::code, A3::code, A4::code, A5::code};
+    const std::string type = kTypes[n - 1];
     TaxRecord a = load_record(type, A_SLOTS);
     tax::load_adjust_screen(n, a.slots, p.A_DIST1[0], M_DIFER);
     const TaxScreen screen{"AAJUST", adjust_cells(n, M_DIFER),
@@ -162,12 +163,12 @@ bool F_AJUST2(tax::AdjustTotals& M_DIFER) {
     Program& p = prog();
     draw_block("AJ", 6);
     const bool coop = is_cooperative();
-    TaxRecord a6 = load_record("A6", A6_SLOTS);
+    TaxRecord a6 = load_record<A6>(A6_SLOTS);
     tax::A6Context ctx;
     ctx.cooperative = coop;
     ctx.period = {p.MPERINI, p.MPERFIN};
     if (a6.found) tax::a6_marks_from_stored(a6.slots, ctx);
-    tax::load_a6(a6.slots, M_DIFER, load_record("D5", D5_SLOTS).slots, coop);
+    tax::load_a6(a6.slots, M_DIFER, load_record<D5>(D5_SLOTS).slots, coop);
 
     tax::A6Figures fig;
     TaxScreen screen{"AAJUST", a6_cells(fig, M_DIFER),
@@ -181,11 +182,11 @@ bool F_AJUST2(tax::AdjustTotals& M_DIFER) {
     // Saved on every acceptance; a cooperative's share of the adjustments goes to its record.
     auto cooperative_share = [&] {
         if (!coop) return true;
-        Slots co = load_record("CO", CO_SLOTS).slots;
+        Slots co = load_record<CO>(CO_SLOTS).slots;
         tax::transfer_to_co(co, M_DIFER, a6.slots);
-        return write_record("CO", co);
+        return write_record<CO>(co);
     };
-    if (!save_record("A6", a6.slots, cooperative_share)) return false;
+    if (!save_record<A6>(a6.slots, cooperative_share)) return false;
     if (tax::a6_raises_regdedu1(a6.slots)) p.M_REGDEDU[0] = "+";
     if (tax::a6_raises_regdedu7(a6.slots)) p.M_REGDEDU[6] = "+";
     return true;

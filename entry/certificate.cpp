@@ -166,7 +166,7 @@ std::string municipality(int n) {
     table::Workspace& w = db();
     const int remembered = w.selected();
     w.select(model::kEmpre.alias);
-    std::string m = w.cur().seek(static_cast<double>(n)) ? w.cur().text("MUNIC") : std::string();
+    std::string m = w.cur().seek(static_cast<double>(n)) ? w.cur().text(model::empre::MUNIC.name) : std::string();
     w.select(remembered);
     m.resize(15, ' ');
     return m.substr(0, 15);
@@ -274,29 +274,28 @@ bool F_CUECERTI() {
     Console& c = console();
     table::Workspace& w = db();
     const int n = static_cast<int>(p.MNUMERO);
-    namespace carac = model::carac;
 
-    const std::vector<std::string> ce_rows = model::read_texts(w, n, "CE", 1);
-    const std::vector<std::string> cj = model::read_texts(w, n, "CJ");
+    const std::vector<std::string> ce_rows = model::read_texts<model::CE>(w, n, 1);
+    const std::vector<std::string> cj = model::read_texts<model::CJ>(w, n);
     const bool stored = !cj.empty();
-    model::TextRow ce(carac::CE, ce_rows.empty() ? std::string() : ce_rows[0]);
-    model::TextRow header(carac::CJ_HEADER, stored ? cj[0] : std::string());
+    model::Text<model::CE> ce(ce_rows.empty() ? std::string() : ce_rows[0]);
+    model::Text<model::CJHeader> header(stored ? cj[0] : std::string());
     auto stored_line = [&cj](size_t i) {
-        return model::TextRow(carac::CJ_LINE, i < cj.size() ? cj[i] : std::string()).text("LINE");
+        return model::Text<model::CJLine>(i < cj.size() ? cj[i] : std::string()).text(model::CJLine::line);
     };
 
     Certificate v;
-    v.meeting = ce_rows.empty() ? default_date() : ce.date("MEETING");
+    v.meeting = ce_rows.empty() ? default_date() : ce.date(model::CE::meeting);
     if (stored) {
-        v.place = header.text("PLACE");
-        v.signed_on = header.date("SIGNED");
-        v.audit_first = header.num("AUDITFIRST"), v.audit_last = header.num("AUDITLAST");
-        v.newspaper = header.text("NEWSPAPER");
-        v.news_date = header.date("NEWSDATE"), v.gazette_date = header.date("GAZETTEDATE");
-        v.convocation = header.text("CONVOCATION");
-        v.present = header.num("PRESENT"), v.present_pct = header.num("PRESENTPCT");
-        v.represented = header.num("REPRESENTED"), v.represented_pct = header.num("REPRESENTEDPCT");
-        v.adopted_pct = header.num("ADOPTEDPCT");
+        v.place = header.text(model::CJHeader::place);
+        v.signed_on = header.date(model::CJHeader::signed_on);
+        v.audit_first = header.num(model::CJHeader::audit_first), v.audit_last = header.num(model::CJHeader::audit_last);
+        v.newspaper = header.text(model::CJHeader::newspaper);
+        v.news_date = header.date(model::CJHeader::news_date), v.gazette_date = header.date(model::CJHeader::gazette_date);
+        v.convocation = header.text(model::CJHeader::convocation);
+        v.present = header.num(model::CJHeader::present), v.present_pct = header.num(model::CJHeader::present_pct);
+        v.represented = header.num(model::CJHeader::represented), v.represented_pct = header.num(model::CJHeader::represented_pct);
+        v.adopted_pct = header.num(model::CJHeader::adopted_pct);
         if (v.convocation == " ") v.convocation = "1";   // a model without convocation stored none
     } else {
         v.place = municipality(n);
@@ -307,14 +306,14 @@ bool F_CUECERTI() {
 
     draw_title_band(" 1.6.3.- CERTIFICACION DE JUNTA ");
     c.clear_region(5, 1, 21, 78);
-    const std::string answer = ask_model(stored ? header.text("MODEL") : std::string());
+    const std::string answer = ask_model(stored ? header.text(model::CJHeader::model_kind) : std::string());
     if (answer == "-") return true;
     const int model = answer[0] - '0';
-    const bool model_changed = stored && header.text("MODEL") != answer;
+    const bool model_changed = stored && header.text(model::CJHeader::model_kind) != answer;
 
     const ResultLines stored_result{stored_line(1), stored_line(2)};
     const double result = p.A_PASI1[model::B_LIAB_RESULT - 1];
-    const std::string stored_sign = stored ? header.text("RESULTSIGN") : std::string();
+    const std::string stored_sign = stored ? header.text(model::CJHeader::result_sign) : std::string();
     const ResultLines shown =
         result_lines(result, stored_result, model_changed, stored_sign.empty() ? ' ' : stored_sign[0]);
     v.result1 = shown.first, v.result2 = shown.second;
@@ -339,34 +338,34 @@ bool F_CUECERTI() {
         stored_sign == std::string(1, result_sign(result)))
         return false;
 
-    ce.set_date("MEETING", v.meeting);
-    header.set_text("MODEL", answer);
-    header.set_text("RESULTSIGN", std::string(1, result_sign(result)));
-    header.set_text("PLACE", v.place);
-    header.set_date("SIGNED", v.signed_on);
-    header.set_text("NEWSPAPER", v.newspaper);
-    header.set_date("NEWSDATE", v.news_date);
-    header.set_date("GAZETTEDATE", v.gazette_date);
-    header.set_text("CONVOCATION", v.convocation);
+    ce.set_date(model::CE::meeting, v.meeting);
+    header.set_text(model::CJHeader::model_kind, answer);
+    header.set_text(model::CJHeader::result_sign, std::string(1, result_sign(result)));
+    header.set_text(model::CJHeader::place, v.place);
+    header.set_date(model::CJHeader::signed_on, v.signed_on);
+    header.set_text(model::CJHeader::newspaper, v.newspaper);
+    header.set_date(model::CJHeader::news_date, v.news_date);
+    header.set_date(model::CJHeader::gazette_date, v.gazette_date);
+    header.set_text(model::CJHeader::convocation, v.convocation);
     // The numbers were held to three digits by their fields.
-    bool fits = header.set_num("AUDITFIRST", v.audit_first) && header.set_num("AUDITLAST", v.audit_last) &&
-                header.set_num("PRESENT", v.present) && header.set_num("PRESENTPCT", v.present_pct) &&
-                header.set_num("REPRESENTED", v.represented) &&
-                header.set_num("REPRESENTEDPCT", v.represented_pct) && header.set_num("ADOPTEDPCT", v.adopted_pct);
+    bool fits = header.set_num(model::CJHeader::audit_first, v.audit_first) && header.set_num(model::CJHeader::audit_last, v.audit_last) &&
+                header.set_num(model::CJHeader::present, v.present) && header.set_num(model::CJHeader::present_pct, v.present_pct) &&
+                header.set_num(model::CJHeader::represented, v.represented) &&
+                header.set_num(model::CJHeader::represented_pct, v.represented_pct) && header.set_num(model::CJHeader::adopted_pct, v.adopted_pct);
     if (!fits) {
         notice(cp("¡ CERTIFICACION NO GUARDADA: UN NUMERO NO CABE EN SU CAMPO ! ... "));
         return false;
     }
     auto cj_line = [&cj](size_t i, const std::string& text) {
-        model::TextRow row(carac::CJ_LINE, i < cj.size() ? cj[i] : std::string());
-        row.set_text("LINE", text);
+        model::Text<model::CJLine> row(i < cj.size() ? cj[i] : std::string());
+        row.set_text(model::CJLine::line, text);
         return row.str();
     };
     std::vector<std::string> rows = {header.str(), cj_line(1, v.result1), cj_line(2, v.result2)};
     if (model == 5 || model == 6) rows.push_back(cj_line(3, v.means));
     if (model == 3 || model == 4) rows.push_back(cj_line(3, v.minutes1)), rows.push_back(cj_line(4, v.minutes2));
     return SAVE_DECLARATION(model::Reset::Memoria, [&] {
-        return model::write_texts(w, n, "CE", {ce.str()}) && model::write_texts(w, n, "CJ", rows);
+        return model::write_texts<model::CE>(w, n, {ce.str()}) && model::write_texts<model::CJ>(w, n, rows);
     });
 }
 

@@ -27,8 +27,8 @@ namespace {
 
 using tax::EcSubtotals;
 
-// The record type of the four rows.
-const char* const kRecord = "EC";
+// The screen texts of the first screen, under the record's own code.
+const char* const kRecord = model::EC::code;
 
 // The screen column of columns 1, 2 and 3 of a group; the fourth group's line totals stand in the
 // third.
@@ -124,12 +124,12 @@ bool F_CAMB(Equity& e, const std::string& key, int group, int table) {
 bool ENTRACAM() {
     const int n = static_cast<int>(prog().MNUMERO);
     Equity e;
-    e.ACAMBI = tax::ec_join(model::read_amounts(db(), n, kRecord, static_cast<int>(model::EC_RECORD_SLOTS.size())));
+    e.ACAMBI = tax::ec_join(model::read_amounts<model::EC>(db(), n));
     bool ok = true;
     for (int screen = 0; ok && screen < 2 * tax::EC_GROUPS; ++screen)
         ok = F_CAMB(e, screen == 0 ? kRecord : "NO", screen / 2 + 1, screen % 2 + 1);
     if (e.M_GRABA &&
-        !SAVE_DECLARATION(model::Reset::All, [n, &e] { return model::write_amounts(db(), n, kRecord, tax::ec_split(e.ACAMBI)); }))
+        !SAVE_DECLARATION(model::Reset::All, [n, &e] { return model::write_amounts<model::EC>(db(), n, tax::ec_split(e.ACAMBI)); }))
         return false;
     return ok;
 }

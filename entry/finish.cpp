@@ -89,11 +89,11 @@ void liquidation_summary() {
         show_title_colour(6, 48, p.A_TRANS[type - 1]);
 
     const model::DeclarantView view(db(), static_cast<int>(p.MNUMERO), p.D);
-    const model::AmountRow& a1 = view.amounts("A1");
-    const model::AmountRow& l1 = view.amounts("L1");
-    const model::AmountRow& l4 = view.amounts("L4");
-    const model::AmountRow& l7 = view.amounts("L7");
-    const model::AmountRow& l5 = view.amounts("L5");
+    const model::AmountRow& a1 = view.amounts<model::A1>().row();
+    const model::Amounts<model::L1> l1 = view.amounts<model::L1>();
+    const model::Amounts<model::L4> l4 = view.amounts<model::L4>();
+    const model::Amounts<model::L7> l7 = view.amounts<model::L7>();
+    const model::Amounts<model::L5> l5 = view.amounts<model::L5>();
     show(8, 48, a1.value(model::A_CARRIED));
     show(9, 48, l1.value(model::L1_BASE));
     show(10, 58, l1.value(model::L1_RATE), "99");
@@ -122,8 +122,8 @@ void accounts_summary() {
     show(7, 48, sum_r2(p.A_ACTI2, 1, model::B_ASSETS));
     show(9, 48, r2(p.A_PASI1[model::B_LIAB_RESULT - 1]));
     show(10, 48, r2(p.A_PASI2[model::B_LIAB_RESULT - 1]));
-    const bool present[4] = {model::has_amounts_prefix(w, n, "M"), model::has_texts(w, n, "IG"),
-                             model::has_texts(w, n, "CJ"), model::has_texts(w, n, "I4")};
+    const bool present[4] = {model::has_notes_tables(w, n), model::has_texts<model::IG>(w, n),
+                             model::has_texts<model::CJ>(w, n), model::has_texts<model::I4>(w, n)};
     for (int i = 0; i < 4; ++i) show_title_colour(12 + i, 48, present[i] ? "SI" : "NO");
     select_area(model::kEmpre.alias);
 }
@@ -131,7 +131,7 @@ void accounts_summary() {
 std::string current_estado() {
     table::Workspace& w = db();
     w.select(model::kEmpre.alias);
-    return w.cur().seek(prog().MNUMERO) ? w.cur().text("ESTADO") : std::string("  ");
+    return w.cur().seek(prog().MNUMERO) ? w.cur().text(model::empre::ESTADO.name) : std::string("  ");
 }
 
 }  // namespace
@@ -150,12 +150,12 @@ bool ACABAR() {
         if (ask("¿ ACABAR ?    [ ]  [+] Si / [-] No", 19) == "-") {
             // The confirmed liquidation is given up with it: it must be confirmed again.
             HeldRow row;
-            row.write({{"ESTADO", "  "}});
+            row.write({{model::empre::ESTADO.name, "  "}});
             return false;
         }
         HeldRow row;
         const bool printed = ask("¿ IMPRESION ? [ ]  [+] Impresa / [-] Pendiente", 19) == "+";
-        if (!row.write({{"ESTADO", printed ? "+ " : "- "}})) return false;
+        if (!row.write({{model::empre::ESTADO.name, printed ? "+ " : "- "}})) return false;
     }
 
     F_PREPABAN();
@@ -165,13 +165,13 @@ bool ACABAR() {
     ConfirmScope one_key(false);
     if (ask("¿ ACABAR ?    [ ]  [+] Si / [-] No", 19) == "-") {
         HeldRow row;
-        row.write({{"CUENTA", "  "}, {"MEMORIA", "  "}});
+        row.write({{model::empre::CUENTA.name, "  "}, {model::empre::MEMORIA.name, "  "}});
         return false;
     }
     HeldRow row;
     const bool balance = ask("¿ IMPRESION BALANCE/P.y G. ? [ ]  [+] Impresos / [-] Pendientes", 34) == "+";
     const bool texts = ask("¿ IMPRESION MEM./I.G./CER. ? [ ]  [+] Impresos / [-] Pendientes", 34) == "+";
-    return row.write({{"CUENTA", balance ? "+ " : "- "}, {"MEMORIA", texts ? "+ " : "- "}});
+    return row.write({{model::empre::CUENTA.name, balance ? "+ " : "- "}, {model::empre::MEMORIA.name, texts ? "+ " : "- "}});
 }
 
 // ---- the final data of the return
@@ -181,13 +181,12 @@ bool F_PREPABAN() {
     Console& c = console();
     table::Workspace& w = db();
     const int n = static_cast<int>(p.MNUMERO);
-    namespace carac = model::carac;
 
     const model::DeclarantView view(w, n, p.D);
-    const model::AmountRow& l5 = view.amounts("L5");
+    const model::Amounts<model::L5> l5 = view.amounts<model::L5>();
     const double MRESLIQ1 = l5.value(model::L5_STATE_RESULT);
     const double MRESLIQ2 = l5.value(model::L5_REGION_RESULT);
-    const std::string kind = view.text(carac::I3_FIRST).text(carac::i3_flag(8));
+    const std::string kind = view.text<model::I3First>().text(model::I3First::flag(8));
     const bool earlier_return = kind == "1" || kind == "2";
     const bool to_pay = MRESLIQ1 > 0 || MRESLIQ2 > 0;
     const bool to_refund = MRESLIQ1 < 0 || MRESLIQ2 < 0;
@@ -212,13 +211,15 @@ bool F_PREPABAN() {
         c.write_at(row, 10, kind == "1" ? "Decla. Complementaria :" : "Nueva Decla.RDL 19/2020");
     }
 
-    const std::vector<std::string> stored = model::read_texts(w, n, "BA", 1);
-    model::TextRow ba(carac::BA, stored.empty() ? std::string() : stored[0]);
+    const std::vector<std::string> stored = model::read_texts<model::BA>(w, n, 1);
+    model::Text<model::BA> ba(stored.empty() ? std::string() : stored[0]);
+    using B = model::BA;
+    static const model::Field<B> kGroupFields[6] = {B::iban_check, B::iban(1), B::iban(2), B::iban(3), B::iban(4), B::iban(5)};
     static const char* const kGroups[6] = {"IBANCHECK", "IBAN1", "IBAN2", "IBAN3", "IBAN4", "IBAN5"};
     static const int kCols[6] = {36, 39, 44, 49, 54, 59};
     std::string iban[6];
-    for (int i = 0; i < 6; ++i) iban[i] = ba.text(kGroups[i]);
-    std::string cash = ba.text("CASH"), waiver = ba.text("WAIVER"), receipt = ba.text("RECEIPT");
+    for (int i = 0; i < 6; ++i) iban[i] = ba.text(kGroupFields[i]);
+    std::string cash = ba.text(model::BA::cash), waiver = ba.text(model::BA::waiver), receipt = ba.text(model::BA::receipt);
     auto account = [&] { return iban[1] + iban[2] + iban[3] + iban[4] + iban[5]; };
 
     FormEngine& f = form();
@@ -263,15 +264,15 @@ bool F_PREPABAN() {
     }
 
     message("GUARDANDO . . . ");
-    for (int i = 0; i < 6; ++i) ba.set_text(kGroups[i], iban[i]);
-    ba.set_text("RECEIPT", receipt);
-    ba.set_text("CASH", cash);
-    ba.set_text("WAIVER", waiver);
+    for (int i = 0; i < 6; ++i) ba.set_text(kGroupFields[i], iban[i]);
+    ba.set_text(model::BA::receipt, receipt);
+    ba.set_text(model::BA::cash, cash);
+    ba.set_text(model::BA::waiver, waiver);
     bool ok = true;
-    if (!EMPTY(ba.text("ALL")))
-        ok = model::write_texts(w, n, "BA", {ba.str()});
+    if (!EMPTY(ba.text(model::BA::all)))
+        ok = model::write_texts<model::BA>(w, n, {ba.str()});
     else if (!stored.empty())
-        ok = model::delete_texts(w, n, "BA");
+        ok = model::delete_texts<model::BA>(w, n);
     if (report_write(ok)) COMMIT_IF_ASKED();
     blank_message_line();
     return true;

@@ -53,14 +53,15 @@ bool F_TLVGRUPO() {
     F_TITULO("GR");
     blank_message_line();
 
-    std::vector<std::string> rows = model::read_texts(w, n, "GR", 2);
+    std::vector<std::string> rows = model::read_texts<model::GR>(w, n, 2);
     rows.resize(2);
-    model::TextRow rec1(model::carac::GR_1, rows[0]), rec2(model::carac::GR_2, rows[1]);
+    model::Text<model::GR1> rec1(rows[0]);
+    model::Text<model::GR2> rec2(rows[1]);
     std::vector<std::string> AGRUPO(14);
-    for (int i = 1; i <= 14; ++i) AGRUPO[i - 1] = (i <= 7 ? rec1 : rec2).text(model::carac::gr_id(i));
-    double amount1 = r2(rec1.num("AMOUNT1"));
-    double number = VAL(rec2.text("NUMBER"));
-    double amount2 = r2(rec2.num("AMOUNT2"));
+    for (int i = 1; i <= 14; ++i) AGRUPO[i - 1] = i <= 7 ? rec1.text(model::GR1::id(i)) : rec2.text(model::GR2::id(i));
+    double amount1 = r2(rec1.num(model::GR1::amount1));
+    double number = VAL(rec2.text(model::GR2::number));
+    double amount2 = r2(rec2.num(model::GR2::amount2));
 
     FormEngine& f = form();
     // Identifier i (1-14) at its place: 1-5 down column 47 from row 8, 6-9 down column 64 from
@@ -97,12 +98,16 @@ bool F_TLVGRUPO() {
     if (r == Review::Accepted) return true;
 
     // Both rows are written anew: the identifiers, the number and the two amounts.
-    rec1 = model::TextRow(model::carac::GR_1), rec2 = model::TextRow(model::carac::GR_2);
-    for (int i = 1; i <= 14; ++i) (i <= 7 ? rec1 : rec2).set_text(model::carac::gr_id(i), AGRUPO[i - 1]);
-    rec1.set_text("AMOUNT1", STR(r2(amount1), 12, 2));
-    rec2.set_text("NUMBER", STR(number, 3));
-    rec2.set_text("AMOUNT2", STR(r2(amount2), 12, 2));
-    return SAVE_DECLARATION(model::Reset::Estado, [&] { return model::write_texts(w, n, "GR", {rec1.str(), rec2.str()}); });
+    rec1 = model::Text<model::GR1>(), rec2 = model::Text<model::GR2>();
+    for (int i = 1; i <= 14; ++i)
+        if (i <= 7)
+            rec1.set_text(model::GR1::id(i), AGRUPO[i - 1]);
+        else
+            rec2.set_text(model::GR2::id(i), AGRUPO[i - 1]);
+    rec1.set_text(model::GR1::amount1, STR(r2(amount1), 12, 2));
+    rec2.set_text(model::GR2::number, STR(number, 3));
+    rec2.set_text(model::GR2::amount2, STR(r2(amount2), 12, 2));
+    return SAVE_DECLARATION(model::Reset::Estado, [&] { return model::write_texts<model::GR>(w, n, {rec1.str(), rec2.str()}); });
 }
 
 // ---- merger data
@@ -115,17 +120,18 @@ bool F_TLVFUSIO() {
     F_TITULO("FU");
     blank_message_line();
 
-    std::vector<std::string> rows = model::read_texts(w, n, "FU", 2);
+    std::vector<std::string> rows = model::read_texts<model::FU>(w, n, 2);
     rows.resize(2);
-    const model::TextRow in1(model::carac::FU_1, rows[0]), in2(model::carac::FU_2, rows[1]);
+    const model::Text<model::FU1> in1(rows[0]);
+    const model::Text<model::FU2> in2(rows[1]);
     // AGRUPO 1-9: kind, first identifier and name, date, first amount, second identifier and
     // name, second and third amounts.
-    std::string kind = in1.text("KIND");
-    std::string id1 = in1.text("ID"), name1 = in1.text("NAME");
-    Date date = in1.date("DATE");
-    double amount1 = r2(in1.num("AMOUNT1"));
-    std::string id2 = in2.text("ID"), name2 = in2.text("NAME");
-    double amount2 = r2(in2.num("AMOUNT2")), amount3 = r2(in2.num("AMOUNT3"));
+    std::string kind = in1.text(model::FU1::kind);
+    std::string id1 = in1.text(model::FU1::id), name1 = in1.text(model::FU1::name);
+    Date date = in1.date(model::FU1::date);
+    double amount1 = r2(in1.num(model::FU1::amount1));
+    std::string id2 = in2.text(model::FU2::id), name2 = in2.text(model::FU2::name);
+    double amount2 = r2(in2.num(model::FU2::amount2)), amount3 = r2(in2.num(model::FU2::amount3));
 
     FormEngine& f = form();
     auto show_kind = [&] {
@@ -173,13 +179,14 @@ bool F_TLVFUSIO() {
     if (r == Review::Abandoned) return false;
     if (r == Review::Accepted) return true;
 
-    model::TextRow rec1(model::carac::FU_1), rec2(model::carac::FU_2);
-    rec1.set_text("KIND", kind), rec2.set_text("KIND", kind);
-    rec1.set_text("ID", id1), rec1.set_text("NAME", name1), rec1.set_date("DATE", date);
-    rec1.set_text("AMOUNT1", STR(r2(amount1), 12, 2));
-    rec2.set_text("ID", id2), rec2.set_text("NAME", name2);
-    rec2.set_text("AMOUNT2", STR(r2(amount2), 12, 2)), rec2.set_text("AMOUNT3", STR(r2(amount3), 12, 2));
-    return SAVE_DECLARATION(model::Reset::Estado, [&] { return model::write_texts(w, n, "FU", {rec1.str(), rec2.str()}); });
+    model::Text<model::FU1> rec1;
+    model::Text<model::FU2> rec2;
+    rec1.set_text(model::FU1::kind, kind), rec2.set_text(model::FU2::kind, kind);
+    rec1.set_text(model::FU1::id, id1), rec1.set_text(model::FU1::name, name1), rec1.set_date(model::FU1::date, date);
+    rec1.set_text(model::FU1::amount1, STR(r2(amount1), 12, 2));
+    rec2.set_text(model::FU2::id, id2), rec2.set_text(model::FU2::name, name2);
+    rec2.set_text(model::FU2::amount2, STR(r2(amount2), 12, 2)), rec2.set_text(model::FU2::amount3, STR(r2(amount3), 12, 2));
+    return SAVE_DECLARATION(model::Reset::Estado, [&] { return model::write_texts<model::FU>(w, n, {rec1.str(), rec2.str()}); });
 }
 
 }  // namespace tlv

@@ -216,27 +216,29 @@ const Staff kStaff[] = {
     {56, 9, 14, "Plantilla MUJERES final ejercicio NO FIJO"},
 };
 
-using model::TextRow;
-namespace carac = model::carac;
+using model::Text;
+using model::I3First;
+using model::I3Staff;
+using model::I3Cause;
 
 // The first I3 row as stored: the layout of the characteristics.
 std::string first_row_text(const Characteristics& s) {
-    TextRow t(carac::I3_FIRST);
-    t.set_text("REGIME", s.aregim[1]);
-    for (int n = 2; n <= 23; ++n) t.set_text(carac::i3_flag(n), s.aregim[n]);
-    for (int i = 1; i <= 4; ++i) t.set_text(carac::i3_staff(i), s.aperso[i]);
-    t.set_text("SHEETS", s.hojas);
-    t.set_text("COOPRATE", STR(s.tipocoop, 2));
-    t.set_text("TYPE", s.tipotran);
-    t.set_text("RESERVED1", STR(s.reserved1, 6, 2));
-    t.set_text("RESERVED2", STR(s.reserved2, 6, 2));
-    t.set_date("DRAWNUP", s.fecha);
+    Text<I3First> t;
+    t.set_text(I3First::regime, s.aregim[1]);
+    for (int n = 2; n <= 23; ++n) t.set_text(I3First::flag(n), s.aregim[n]);
+    for (int i = 1; i <= 4; ++i) t.set_text(I3First::staff(i), s.aperso[i]);
+    t.set_text(I3First::sheets, s.hojas);
+    t.set_text(I3First::coop_rate, STR(s.tipocoop, 2));
+    t.set_text(I3First::type, s.tipotran);
+    t.set_text(I3First::reserved1, STR(s.reserved1, 6, 2));
+    t.set_text(I3First::reserved2, STR(s.reserved2, 6, 2));
+    t.set_date(I3First::drawn_up, s.fecha);
     return t.str();
 }
 
 std::string staff_row_text(const Characteristics& s) {
-    TextRow t(carac::I3_STAFF);
-    for (int i = 5; i <= 14; ++i) t.set_text(carac::i3_staff(i), s.aperso[i]);
+    Text<I3Staff> t;
+    for (int i = 5; i <= 14; ++i) t.set_text(I3Staff::staff(i), s.aperso[i]);
     return t.str();
 }
 
@@ -253,7 +255,7 @@ void load_characteristics(Characteristics& s, int n) {
     table::Workspace& w = db();
     w.select(model::kCarac.alias);
     table::Area& a = w.cur();
-    const std::string key = model::key5(n, "I3");
+    const std::string key = model::key5_of<model::I3>(n);
     std::vector<std::string> rows;
     std::vector<bool> gone;
     for (a.seek(key); !a.eof() && a.key().compare(0, key.size(), key) == 0 && rows.size() < 4; a.skip(1)) {
@@ -262,17 +264,17 @@ void load_characteristics(Characteristics& s, int n) {
     }
     const bool found = !rows.empty() && !gone[0];
     if (found) {
-        const TextRow t(carac::I3_FIRST, rows[0]);
-        const char regime = t.ch("REGIME");
+        const Text<I3First> t(rows[0]);
+        const char regime = t.ch(I3First::regime);
         s.aregim[1] = regime >= '0' && regime <= '9' ? std::string(1, regime) : "0";
-        for (int f = 2; f <= 23; ++f) s.aregim[f] = t.text(carac::i3_flag(f));
-        for (int i = 1; i <= 4; ++i) s.aperso[i] = t.text(carac::i3_staff(i));
-        s.hojas = t.text("SHEETS");
-        s.tipocoop = VAL(t.text("COOPRATE"));
-        s.tipotran = t.text("TYPE");
-        s.reserved1 = VAL(t.text("RESERVED1"));
-        s.reserved2 = VAL(t.text("RESERVED2"));
-        s.fecha = t.date("DRAWNUP");
+        for (int f = 2; f <= 23; ++f) s.aregim[f] = t.text(I3First::flag(f));
+        for (int i = 1; i <= 4; ++i) s.aperso[i] = t.text(I3First::staff(i));
+        s.hojas = t.text(I3First::sheets);
+        s.tipocoop = VAL(t.text(I3First::coop_rate));
+        s.tipotran = t.text(I3First::type);
+        s.reserved1 = VAL(t.text(I3First::reserved1));
+        s.reserved2 = VAL(t.text(I3First::reserved2));
+        s.fecha = t.date(I3First::drawn_up);
     }
     const Date default_date = Date::from_ymd(2020, 3, 30);
     if (!found || s.fecha == default_date) {
@@ -281,12 +283,12 @@ void load_characteristics(Characteristics& s, int n) {
     }
     if (!found) return;
     if (rows.size() > 1 && !gone[1]) {
-        const TextRow t(carac::I3_STAFF, rows[1]);
-        for (int i = 5; i <= 14; ++i) s.aperso[i] = t.text(carac::i3_staff(i));
+        const Text<I3Staff> t(rows[1]);
+        for (int i = 5; i <= 14; ++i) s.aperso[i] = t.text(I3Staff::staff(i));
     }
     for (int line = 1; line <= 2; ++line)
         if (rows.size() > static_cast<size_t>(line + 1) && !gone[line + 1])
-            s.anodat[line] = TextRow(carac::I3_CAUSE, rows[line + 1]).text("CAUSE");
+            s.anodat[line] = Text<I3Cause>(rows[line + 1]).text(I3Cause::cause);
 }
 
 // Writes the characteristics rows: record 1, record 2, the cause lines that are not blank; the
@@ -296,11 +298,11 @@ bool store_characteristics(Characteristics& s, int n) {
     std::vector<std::string> rows = {first_row_text(s), staff_row_text(s)};
     for (int line = 1; line <= 2; ++line) {
         if (EMPTY(s.anodat[line])) continue;
-        TextRow t(carac::I3_CAUSE);
-        t.set_text("CAUSE", s.anodat[line]);
+        Text<I3Cause> t;
+        t.set_text(I3Cause::cause, s.anodat[line]);
         rows.push_back(t.str());
     }
-    return model::replace_texts(db(), n, "I3", rows);
+    return model::replace_texts<model::I3>(db(), n, rows);
 }
 
 void close_regime_box(Characteristics& s) {
@@ -658,11 +660,11 @@ void ENTRACAR() {
     }
     p.MMENSAJE.clear();
     texto_after_block(1);
-    if (!F_ENTRA("I2", "NO")) return;
+    if (!F_ENTRA(model::I2::code, "NO")) return;
     texto_after_block(2);
     if (!F_DATOS3()) return;
     texto_after_block(3);
-    F_ENTRA("I4", "NO");
+    F_ENTRA(model::I4::code, "NO");
 }
 
 }  // namespace tlv

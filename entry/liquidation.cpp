@@ -129,8 +129,8 @@ std::vector<SlotCell> l5_cells(bool joint, const TaxRecord& tr) {
     std::vector<SlotCell> cells = {tax_shown(5, kCarriedCol, L5_CARRIED)};
     struct Column {
         int col, share, difference, result;
-        const std::array<int, 3>& subtracted;
-        const std::array<int, 4>& added;   // rows 12-14, then row 15
+        const std::array<model::Slot<model::L5>, 3>& subtracted;
+        const std::array<model::Slot<model::L5>, 4>& added;   // rows 12-14, then row 15
     };
     const Column state{kEnteredCol, L5_STATE_SHARE, L5_STATE_DIFFERENCE, L5_STATE_RESULT, L5_STATE_SUBTRACTED,
                        L5_STATE_ADDED};
@@ -153,12 +153,12 @@ std::vector<SlotCell> l5_cells(bool joint, const TaxRecord& tr) {
 // D7 and D8 take the amounts step 2 applied on the lines brought from them, when they exist.
 bool write_back_reductions(const Slots& l2) {
     const int n = declarant();
-    AmountRow d7 = read_amount_row(db(), n, "D7"), d8 = read_amount_row(db(), n, "D8");
+    AmountRow d7 = read_amount_row<D7>(db(), n), d8 = read_amount_row<D8>(db(), n);
     Slots d7s = d7.values, d8s = d8.values;
     for (double& v : d7s) v = r2(v);
     for (double& v : d8s) v = r2(v);
     tax::write_back_l2(l2, d7.found ? &d7s : nullptr, d8.found ? &d8s : nullptr);
-    return (!d7.found || write_amounts(db(), n, "D7", {d7s})) && (!d8.found || write_amounts(db(), n, "D8", {d8s}));
+    return (!d7.found || write_amounts<D7>(db(), n, {d7s})) && (!d8.found || write_amounts<D8>(db(), n, {d8s}));
 }
 
 // Saves a step's record, with the writes that follow it into the deduction records: after step 2
@@ -181,7 +181,7 @@ bool F_CALCUDED(const Slots& l4) {
         AmountRow row;
         Slots slots;
     };
-    std::array<Record, 4> recs = {{{"D1", {}, {}}, {"D2", {}, {}}, {"D3", {}, {}}, {"D4", {}, {}}}};
+    std::array<Record, 4> recs = {{{D1::code, {}, {}}, {D2::code, {}, {}}, {D3::code, {}, {}}, {D4::code, {}, {}}}};
     for (Record& r : recs) {
         r.row = read_amount_row(db(), n, r.type);
         r.slots = r.row.values;
@@ -199,7 +199,7 @@ bool F_LIQUI(int step, LiquidationRun& run) {
     double& M_LIQARRAS = run.M_LIQARRAS;
     double& M_ESTAD = run.M_ESTAD;
     // The records of the five steps.
-    static const char* const kTypes[] = {"L1", "L2", "L4", "L7", "L5"};
+    static const char* const kTypes[] = {L1::code, L2::code, L4::code, L7::code, L5::code};
     static const int kSizes[] = {L1_SLOTS, L2_SLOTS, L4_SLOTS, L7_SLOTS, L5_SLOTS};
     const std::string type = kTypes[step - 1];
     draw_block("L ", step);
@@ -212,7 +212,7 @@ bool F_LIQUI(int step, LiquidationRun& run) {
     TaxRecord tr;
     switch (step) {
     case 1: {
-        tax::load_l1(l, rec.found, M_LIQARRAS, r, load_record("CO", CO_SLOTS).slots, load_record("D5", D5_SLOTS).slots);
+        tax::load_l1(l, rec.found, M_LIQARRAS, r, load_record<CO>(CO_SLOTS).slots, load_record<D5>(D5_SLOTS).slots);
         screen.cells = l1_cells(r);
         screen.compute = [r, cells = screen.cells, &M_LIQARRAS](SlotScreen& s, int, int slot) {
             if (!tax::compute_l1(s.prov[0], r, row_of(cells, slot))) s.refuse();
@@ -238,7 +238,7 @@ bool F_LIQUI(int step, LiquidationRun& run) {
         break;
     default: {
         // Steps 4 and 5: the State's share of the tax.
-        tr = load_record("TR", TR_SLOTS);
+        tr = load_record<TR>(TR_SLOTS);
         M_ESTAD = tax::state_fraction(r.joint, tr.found ? &tr.slots : nullptr);
         at(l, step == 4 ? L7_NET : L5_CARRIED) = r2(M_LIQARRAS);
         const bool joint = r.joint;
@@ -259,7 +259,7 @@ bool F_LIQUI(int step, LiquidationRun& run) {
     if (!save_step(step, type, l)) return false;
     if (step == 5) {
         // Liquidated: the mark follows the saved result, and is committed with it.
-        if (!report_write(set_status_field(db(), p.MREGISLIS, "ESTADO", "L "))) return false;
+        if (!report_write(set_status_field(db(), p.MREGISLIS, model::empre::ESTADO.name, "L "))) return false;
         return COMMIT_IF_ASKED();
     }
     return true;
@@ -283,10 +283,10 @@ bool F_TLVLIQUI() {
 
     // 3. A transparent entity's partners share out the tax base.
     if (p.M_REGTRIBU == "3") {
-        p.M_BASETRAN = tax::partners_base(read_amount_row(db(), n, "A6").value(A6_BASE), current_regime().tipotran);
+        p.M_BASETRAN = tax::partners_base(read_amount_row<A6>(db(), n).value(A6_BASE), current_regime().tipotran);
         set_deleted_hidden(false);
         texto_after("TF", 1);
-        const bool listed = F_ENTRA("T1", "NO", true);
+        const bool listed = F_ENTRA(T1::code, "NO", true);
         set_deleted_hidden(true);
         if (!listed) return true;
     }
@@ -295,7 +295,7 @@ bool F_TLVLIQUI() {
 
     // 5. The five steps.
     LiquidationRun run;
-    run.M_LIQARRAS = read_amount_row(db(), n, "A6").value(A6_BASE);
+    run.M_LIQARRAS = read_amount_row<A6>(db(), n).value(A6_BASE);
     for (int step = 1; step <= 5; ++step)
         if (!F_LIQUI(step, run)) return true;
 

@@ -25,7 +25,7 @@ struct ListField {
         Share,     // number computed by the list and only shown (a partner's share of the base)
     };
     int var;               // the field is A_VAR<var>
-    const char* field;     // the field of the record type's layout in the record catalogue
+    model::TextField field;   // the field of the record type's shape in the record catalogue
     int col;               // screen column on the row of the window
     Kind kind;
     const char* picture;
@@ -37,7 +37,8 @@ struct ListField {
 };
 
 struct ListDef {
-    const char* type;
+    const char* type;                       // the record type
+    const model::TextLayout& (*shape)();    // the layout of its rows in the record catalogue
     std::vector<ListField> fields;   // in screen and reading order; the first is A_VAR1
     bool nif = false;                // the first field is a tax identification number
     bool officers = false;           // each row takes a second record: A_VAR9, the office data
@@ -45,15 +46,15 @@ struct ListDef {
     bool list_percentages = false;   // two percentages of the whole list, stored in the first row
 
     // The layout of the list's rows in the record catalogue, and a field of it.
-    const model::TextLayout& layout() const;
-    const model::TextField& field(const ListField& f) const { return layout().field(f.field); }
+    const model::TextLayout& layout() const { return shape(); }
+    const model::TextField& field(const ListField& f) const { return f.field; }
 };
 
 // The layout of a list by record type; nullptr for a type that is not a row list.
 const ListDef* list_def(std::string_view type);
 
 // The two percentages of the whole P2 list (fields of its first row), and their screen places.
-inline constexpr const char* kListPctField[2] = {"LISTPCT1", "LISTPCT2"};
+inline constexpr model::TextField kListPctField[2] = {model::as_field(model::P2::list_pct1), model::as_field(model::P2::list_pct2)};
 inline constexpr int kListPctRow[2] = {19, 20};
 inline constexpr int kListPctCol = 72;
 

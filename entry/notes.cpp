@@ -105,11 +105,11 @@ Rows m5_third() {
 
 const std::vector<NotesTable>& tables() {
     static const std::vector<NotesTable> t = {
-        {"M1",
+        {model::M1::code,
          "MP5",
          {{{5, 16, 0}, m1_block(0)}, {{6, 15, 0}, m1_block(11)}, {{6, 15, 0}, m1_block(22)}, {{6, 7, 0}, m1_leases()}},
          F_MEMO11},
-        {"M2",
+        {model::M2::code,
          "MP6",
          {{{5, 14, 0}, m2_block(0)},
           {{6, 13, 0}, m2_block(6)},
@@ -117,7 +117,7 @@ const std::vector<NotesTable>& tables() {
           {{5, 14, 0}, m2_movements(m2_block_first(4))},
           {{6, 13, 0}, m2_movements(m2_block_first(5))}},
          F_MEMO12},
-        {"M3",
+        {model::M3::code,
          "MP7",
          {{{5, 12, 0}, m3_block(0)},
           {{6, 11, 0}, m3_block(4)},
@@ -126,9 +126,9 @@ const std::vector<NotesTable>& tables() {
           {{5, 12, 0}, m3_maturities(8)},
           {{5, 12, 0}, m3_maturities(16)}},
          nullptr},
-        {"M4", "MP10/11", {{{5, 17, 0}, m4_first()}, {{5, 10, 0}, m4_second()}}, nullptr},
-        {"M5", "MP12/13", {{{5, 10, 0}, m5_block(0)}, {{6, 9, 0}, m5_block(6)}, {{5, 10, 0}, m5_third()}}, nullptr},
-        {"M6", "MP15", {{{5, 7, 1}, {entered(7, 1)}}}, nullptr},
+        {model::M4::code, "MP10/11", {{{5, 17, 0}, m4_first()}, {{5, 10, 0}, m4_second()}}, nullptr},
+        {model::M5::code, "MP12/13", {{{5, 10, 0}, m5_block(0)}, {{6, 9, 0}, m5_block(6)}, {{5, 10, 0}, m5_third()}}, nullptr},
+        {model::M6::code, "MP15", {{{5, 7, 1}, {entered(7, 1)}}}, nullptr},
     };
     return t;
 }
@@ -230,7 +230,7 @@ bool F_CUEMEMOR(const std::string& type) {
     const NotesTable* t = table_of(type);
     if (!t) return false;
     const int n = static_cast<int>(p.MNUMERO);
-    std::vector<model::Slots> rows = model::read_amounts(w, n, type, 2);
+    std::vector<model::Slots> rows = model::read_amounts(w, n, type, model::M1::rows);
     NotesEdit edit{rows[0], rows[1]};
     edit.AMEMO1.resize(model::M_NOTES), edit.AMEMO2.resize(model::M_NOTES);
     for (int screen = 1; screen <= static_cast<int>(t->screens.size()); ++screen)

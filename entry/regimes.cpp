@@ -107,7 +107,7 @@ std::vector<SlotCell> l6_cells() {
 bool F_TLVCOOPE() {
     Program& p = prog();
     F_TITULO("CO");
-    TaxRecord co = load_record("CO", CO_SLOTS);
+    TaxRecord co = load_record<CO>(CO_SLOTS);
     const double year_result = p.A_DIST1[0];
     const bool unfinished = read_status(db(), p.MREGISLIS).ESTADO == "  ";
     const bool marked = tax::load_co(co.slots, year_result, unfinished);
@@ -116,52 +116,52 @@ bool F_TLVCOOPE() {
     const Review r = run_tax_screen(screen, co.slots);
     if (r == Review::Abandoned) return false;
     if (r == Review::Accepted && !marked) return true;
-    return save_record("CO", co.slots);
+    return save_record<CO>(co.slots);
 }
 
 bool F_TRANS2() {
     F_TITULO("TF");
-    TaxRecord t2 = load_record("T2", T2_SLOTS);
+    TaxRecord t2 = load_record<T2>(T2_SLOTS);
     const Review r = run_tax_screen({"ATRANS", t2_cells()}, t2.slots);
     if (r == Review::Abandoned) return false;
     if (r == Review::Accepted) return true;
-    return save_record("T2", t2.slots);
+    return save_record<T2>(t2.slots);
 }
 
 bool F_TLVTRANS() {
     Program& p = prog();
-    p.M_BASETRAN = tax::partners_base(read_amount_row(db(), static_cast<int>(p.MNUMERO), "A6").value(A6_BASE),
+    p.M_BASETRAN = tax::partners_base(read_amount_row<A6>(db(), static_cast<int>(p.MNUMERO)).value(A6_BASE),
                                       current_regime().tipotran);
     if (!F_TRANS2()) return true;
     set_deleted_hidden(false);
     texto_after("TF", 1);   // the partners' list is the block after the transparency data
-    F_ENTRA("T1", "NO");
+    F_ENTRA(T1::code, "NO");
     set_deleted_hidden(true);
     return true;
 }
 
 bool F_TLVCONJU() {
     F_TITULO("TR");
-    TaxRecord tr = load_record("TR", TR_SLOTS);
+    TaxRecord tr = load_record<TR>(TR_SLOTS);
     tax::load_tr(tr.slots);
     const TaxScreen screen{"ACONJU", tr_cells(), [](SlotScreen& s, int, int) { tax::compute_tr(s.prov[0]); }};
     const Review r = run_tax_screen(screen, tr.slots);
     if (r == Review::Abandoned) return false;
     if (r == Review::Accepted) return true;
     tax::store_tr(tr.slots);
-    return save_record("TR", tr.slots);
+    return save_record<TR>(tr.slots);
 }
 
 bool F_LIQCONJU() {
     F_TITULO("L6");
-    Slots g = tax::load_l6(load_record("TR", TR_SLOTS).slots, load_record("L5", L5_SLOTS).slots,
-                           load_record("L6", L6_STORED).slots);
+    Slots g = tax::load_l6(load_record<TR>(TR_SLOTS).slots, load_record<L5>(L5_SLOTS).slots,
+                           load_record<L6>(L6_STORED).slots);
     const TaxScreen screen{"AGRUPO", l6_cells(), [](SlotScreen& s, int, int) { tax::compute_l6(s.prov[0]); }};
     const Review r = run_tax_screen(screen, g);
     if (r == Review::Abandoned) return false;
     if (r == Review::Accepted) return true;
     // The distribution is part of the liquidated declaration: its status stays as it is.
-    return report_write(write_record("L6", tax::store_l6(g))) && COMMIT_IF_ASKED();
+    return report_write(write_record<L6>(tax::store_l6(g))) && COMMIT_IF_ASKED();
 }
 
 }  // namespace tlv

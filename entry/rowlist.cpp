@@ -60,7 +60,7 @@ struct ListState {
 };
 
 int M_LEN(ListState& S) { return static_cast<int>(S.rows.size()); }
-int office_width() { return model::carac::I4_OFFICE.field("DATA").width; }
+int office_width() { return model::I4Office::data.width; }
 Row& cur_row(ListState& S) { return S.rows[S.M_NUM - 1]; }
 std::string& text_of(FieldValue& v) { return std::get<std::string>(v); }
 double num_of(const FieldValue& v) { return std::get<double>(v); }
@@ -211,7 +211,7 @@ bool F_VALTRAN1(ListState& S) {
         return false;
     }
     // The share must fit its place in the record, as every amount of a list must.
-    const model::TextField& share = S.def->layout().field("SHARE");
+    const model::TextField share = model::as_field(model::T1::share);
     if (!model::number_fits(share_of(pct), share)) {
         refuse_slot(share);
         return false;
@@ -296,7 +296,7 @@ bool F_TRASPASA(ListState& S) {
     }
     table::Workspace& w = db();
     const int remembered = w.selected();
-    const model::Reset which = S.type == "I2" || S.type == "I4" || S.type == "P1" ? model::Reset::All : model::Reset::Estado;
+    const model::Reset which = S.type == model::I2::code || S.type == model::I4::code || S.type == model::P1::code ? model::Reset::All : model::Reset::Estado;
     if (!SAVE_DECLARATION(which, [&] { return model::replace_texts(w, static_cast<int>(p.MNUMERO), S.type, texts); }))
         return false;
     w.select(remembered);
@@ -330,10 +330,10 @@ void office_dialog(Row& r, const std::string& office_text) {
     Console& c = console();
     FormEngine& f = form();
     std::string& data = text_of(r.var[9]);
-    model::TextRow row(model::carac::I4_OFFICE, data);
-    Date fecha = row.date("APPOINTED");
-    std::string duracion = row.text("TERM"), notaria = row.text("NOTARY"), provincia = row.text("PROVINCE"),
-                domicilio = row.text("ADDRESS");
+    model::Text<model::I4Office> row(data);
+    Date fecha = row.date(model::I4Office::appointed);
+    std::string duracion = row.text(model::I4Office::term), notaria = row.text(model::I4Office::notary), provincia = row.text(model::I4Office::province),
+                domicilio = row.text(model::I4Office::address);
 
     F_ABRECUAD(7, 48, 22, 79, " DATOS DEL CARGO ");
     blank_message_line();   // the office code's help does not belong to the dialog
@@ -385,12 +385,12 @@ void office_dialog(Row& r, const std::string& office_text) {
         break;
     }
     if (keep) {
-        row.set_date("APPOINTED", fecha);
-        row.set_text("TERM", duracion);
-        row.set_text("NOTARY", notaria);
-        row.set_text("PROVINCE", provincia);
-        row.set_text("ADDRESS", domicilio);
-        data = row.text("DATA");
+        row.set_date(model::I4Office::appointed, fecha);
+        row.set_text(model::I4Office::term, duracion);
+        row.set_text(model::I4Office::notary, notaria);
+        row.set_text(model::I4Office::province, provincia);
+        row.set_text(model::I4Office::address, domicilio);
+        data = row.text(model::I4Office::data);
     }
     F_CIERCUAD();
     c.set_hot_key(key::kEsc, F_ESCAPE);
@@ -581,7 +581,7 @@ bool list_percentages(ListState& S, bool editable) {
             return true;
         };
         auto valid = [&S, i] {
-            const model::TextField& slot = S.def->layout().field(kListPctField[i]);
+            const model::TextField& slot = kListPctField[i];
             if (!model::number_fits(S.list_pct[i], slot)) {
                 refuse_slot(slot);
                 return false;

@@ -81,7 +81,7 @@ bool with_deleted_visible(F run) {
 void participations() {
     Program& p = prog();
     with_deleted_visible([&] {
-        if (!F_ENTRA("P2", "PA") || !F_ENTRA("P1", "NO")) return false;
+        if (!F_ENTRA(model::P2::code, "PA") || !F_ENTRA(model::P1::code, "NO")) return false;
         if (p.M_REGGRUPO == "+" && !F_TLVGRUPO()) return false;
         return p.M_REGFUSIO != "+" || F_TLVFUSIO();
     });
@@ -104,7 +104,7 @@ void ENTRATLV() {
         case '4': F_TLVTRANS(); break;
         case '5': F_TLVCOOPE(); break;
         case '6': F_TLVCONJU(); break;
-        case '7': with_deleted_visible([] { return F_ENTRA("VI", "VI"); }); break;
+        case '7': with_deleted_visible([] { return F_ENTRA(model::VI::code, "VI"); }); break;
         case '8':
             if (F_TLVAJUST()) F_TLVLIQUI();
             break;

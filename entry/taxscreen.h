@@ -29,6 +29,19 @@ bool write_record(const std::string& type, const model::Slots& slots);
 // Writes the record as a save of declaration data: the declaration back to unfinished first, then
 // the record and whatever `more` writes, then the commit when asked. False (reported) on failure.
 bool save_record(const std::string& type, const model::Slots& slots, const std::function<bool()>& more = {});
+// The same by record type (model/record_types.h).
+template <class R>
+TaxRecord load_record(int slots) {
+    return load_record(R::code, slots);
+}
+template <class R>
+bool write_record(const model::Slots& slots) {
+    return write_record(R::code, slots);
+}
+template <class R>
+bool save_record(const model::Slots& slots, const std::function<bool()>& more = {}) {
+    return save_record(R::code, slots, more);
+}
 
 // The screen texts: the table positioned on the last row of the `blocks`-th block of `key`, so that
 // F_TITULO("NO") draws the block after it.

@@ -99,7 +99,7 @@ void TextRow::set_date(std::string_view name, Date d) { set_date(layout_->field(
 
 namespace carac {
 
-int i3_flag_position(int n) { return n <= 14 ? n : n + 31; }
+int i3_flag_position(int n) { return I3First::flag(n).pos; }
 std::string i3_flag(int n) { return "FLAG" + std::to_string(n); }
 std::string i3_staff(int i) { return "STAFF" + std::to_string(i); }
 std::string gr_id(int i) { return "ID" + std::to_string(i); }
@@ -114,28 +114,30 @@ const char* keep(std::string s) {
 }
 
 std::vector<TextField> i3_first() {
+    using S = I3First;
     std::vector<TextField> f;
-    f.push_back({"REGIME", 1, 1});
-    for (int n = 2; n <= 23; ++n) f.push_back({keep(i3_flag(n)), i3_flag_position(n), 1});
-    for (int i = 1; i <= 4; ++i) f.push_back({keep(i3_staff(i)), 15 + 6 * (i - 1), 6});
-    f.push_back({"SHEETS", 39, 4});
-    f.push_back({"COOPRATE", 43, 2, K::Num, 0});
-    f.push_back({"TYPE", 45, 1});
-    f.push_back({"RESERVED1", 58, 6, K::Num, 2});
-    f.push_back({"RESERVED2", 64, 6, K::Num, 2});
-    f.push_back({"DRAWNUP", 70, 8, K::Date});
+    f.push_back(named("REGIME", S::regime));
+    for (int n = 2; n <= 23; ++n) f.push_back(named(keep(i3_flag(n)), S::flag(n)));
+    for (int i = 1; i <= 4; ++i) f.push_back(named(keep(i3_staff(i)), S::staff(i)));
+    f.push_back(named("SHEETS", S::sheets));
+    f.push_back(named("COOPRATE", S::coop_rate));
+    f.push_back(named("TYPE", S::type));
+    f.push_back(named("RESERVED1", S::reserved1));
+    f.push_back(named("RESERVED2", S::reserved2));
+    f.push_back(named("DRAWNUP", S::drawn_up));
     return f;
 }
 
 std::vector<TextField> i3_staff_row() {
     std::vector<TextField> f;
-    for (int i = 5; i <= 14; ++i) f.push_back({keep(i3_staff(i)), 1 + 6 * (i - 5), 6});
+    for (int i = 5; i <= 14; ++i) f.push_back(named(keep(i3_staff(i)), I3Staff::staff(i)));
     return f;
 }
 
+template <class S>
 std::vector<TextField> gr_row(int first) {
     std::vector<TextField> f;
-    for (int i = first; i < first + 7; ++i) f.push_back({keep(gr_id(i)), 1 + 9 * (i - first), 9});
+    for (int i = first; i < first + 7; ++i) f.push_back(named(keep(gr_id(i)), S::id(i)));
     return f;
 }
 
@@ -148,120 +150,118 @@ std::vector<TextField> with(std::vector<TextField> a, std::initializer_list<Text
 
 const TextLayout I3_FIRST{"I3", "first", i3_first()};
 const TextLayout I3_STAFF{"I3", "staff", i3_staff_row()};
-const TextLayout I3_CAUSE{"I3", "cause", {{"CAUSE", 1, 64}}};
+const TextLayout I3_CAUSE{"I3", "cause", {named("CAUSE", I3Cause::cause)}};
 
-const TextLayout I2{"I2", "activity", {{"DESCRIPTION", 1, 50}, {"CODE", 51, 6}}};
+const TextLayout I2{"I2", "activity", {named("DESCRIPTION", model::I2::description), named("CODE", model::I2::activity_code)}};
 
 const TextLayout I4_OFFICER{"I4",
                             "officer",
-                            {{"NIF", 1, 10},
-                             {"NAME", 11, 35},
-                             {"PERSON", 46, 1},
-                             {"OFFICE", 47, 1},
-                             {"SIGNSTAX", 48, 1},
-                             {"SIGNSCERT", 49, 1},
-                             {"MEETING", 50, 1},
-                             {"SIGNSACCOUNTS", 51, 1}}};
+                            {named("NIF", I4Officer::nif),
+                             named("NAME", I4Officer::name),
+                             named("PERSON", I4Officer::person),
+                             named("OFFICE", I4Officer::office),
+                             named("SIGNSTAX", I4Officer::signs_tax),
+                             named("SIGNSCERT", I4Officer::signs_cert),
+                             named("MEETING", I4Officer::meeting),
+                             named("SIGNSACCOUNTS", I4Officer::signs_accounts)}};
 const TextLayout I4_OFFICE{"I4",
                            "office",
-                           {{"DATA", 1, 78},
-                            {"APPOINTED", 1, 8, K::Date},
-                            {"TERM", 9, 2},
-                            {"NOTARY", 11, 15},
-                            // The registry entry of the appointment: volume, folio, entry mark.
-                            {"VOLUME", 26, 5},
-                            {"FOLIO", 31, 5},
-                            {"ENTRY", 36, 1},
-                            {"PROVINCE", 37, 2},
-                            {"ADDRESS", 39, 15}}};
+                           {named("DATA", I4Office::data),
+                            named("APPOINTED", I4Office::appointed),
+                            named("TERM", I4Office::term),
+                            named("NOTARY", I4Office::notary),
+                            named("VOLUME", I4Office::volume),
+                            named("FOLIO", I4Office::folio),
+                            named("ENTRY", I4Office::entry),
+                            named("PROVINCE", I4Office::province),
+                            named("ADDRESS", I4Office::address)}};
 
 const TextLayout P2{"P2",
                     "holder",
-                    {{"NIF", 1, 10},
-                     {"NAME", 11, 29},
-                     {"PROVINCE", 40, 2},
-                     {"AMOUNT", 42, 10, K::NumBlankZero, 2},
-                     {"PERCENT", 52, 6, K::NumBlankZero, 2},
-                     {"PERSON", 58, 1},
-                     {"REPRESENTATIVE", 59, 1},
-                     {"LISTPCT1", 60, 6, K::NumBlankZero, 2},
-                     {"LISTPCT2", 66, 6, K::NumBlankZero, 2}}};
+                    {named("NIF", model::P2::nif),
+                     named("NAME", model::P2::name),
+                     named("PROVINCE", model::P2::province),
+                     named("AMOUNT", model::P2::amount),
+                     named("PERCENT", model::P2::percent),
+                     named("PERSON", model::P2::person),
+                     named("REPRESENTATIVE", model::P2::representative),
+                     named("LISTPCT1", model::P2::list_pct1),
+                     named("LISTPCT2", model::P2::list_pct2)}};
 const TextLayout P1{"P1",
                     "holding",
-                    {{"NIF", 1, 10},
-                     {"NAME", 11, 35},
-                     {"PROVINCE", 46, 2},
-                     {"AMOUNT", 48, 10, K::NumBlankZero, 2},
-                     {"PERCENT", 58, 6, K::NumBlankZero, 2}}};
+                    {named("NIF", model::P1::nif),
+                     named("NAME", model::P1::name),
+                     named("PROVINCE", model::P1::province),
+                     named("AMOUNT", model::P1::amount),
+                     named("PERCENT", model::P1::percent)}};
 const TextLayout VI{"VI",
                     "operation",
-                    {{"ID", 1, 15},
-                     {"NAME", 16, 26},
-                     {"PROVINCE", 42, 2},
-                     {"AMOUNT", 44, 10, K::NumBlankZero, 2},
-                     {"PERSON", 54, 1},
-                     {"LINK", 55, 1},
-                     {"OPERATION", 56, 2},
-                     {"DIRECTION", 58, 1},
-                     {"METHOD", 59, 2}}};
+                    {named("ID", model::VI::id),
+                     named("NAME", model::VI::name),
+                     named("PROVINCE", model::VI::province),
+                     named("AMOUNT", model::VI::amount),
+                     named("PERSON", model::VI::person),
+                     named("LINK", model::VI::link),
+                     named("OPERATION", model::VI::operation),
+                     named("DIRECTION", model::VI::direction),
+                     named("METHOD", model::VI::method)}};
 const TextLayout T1{"T1",
                     "partner",
-                    {{"NIF", 1, 10},
-                     {"NAME", 11, 29},
-                     {"PROVINCE", 40, 2},
-                     {"SHARE", 42, 10, K::NumBlankZero, 2},
-                     {"PERCENT", 52, 8, K::NumBlankZero, 4},
-                     {"PERSON", 60, 1},
-                     {"RESIDENT", 61, 1},
-                     {"REPRESENTATIVE", 62, 1}}};
+                    {named("NIF", model::T1::nif),
+                     named("NAME", model::T1::name),
+                     named("PROVINCE", model::T1::province),
+                     named("SHARE", model::T1::share),
+                     named("PERCENT", model::T1::percent),
+                     named("PERSON", model::T1::person),
+                     named("RESIDENT", model::T1::resident),
+                     named("REPRESENTATIVE", model::T1::representative)}};
 
-const TextLayout GR_1{"GR", "first", with(gr_row(1), {{"AMOUNT1", 67, 12, K::Num, 2}})};
-const TextLayout GR_2{"GR", "second", with(gr_row(8), {{"NUMBER", 64, 3, K::Num, 0}, {"AMOUNT2", 67, 12, K::Num, 2}})};
+const TextLayout GR_1{"GR", "first", with(gr_row<GR1>(1), {named("AMOUNT1", GR1::amount1)})};
+const TextLayout GR_2{"GR", "second", with(gr_row<GR2>(8), {named("NUMBER", GR2::number), named("AMOUNT2", GR2::amount2)})};
 
 const TextLayout FU_1{"FU",
                       "first",
-                      {{"KIND", 1, 1}, {"ID", 2, 9}, {"NAME", 11, 45}, {"DATE", 56, 8, K::Date}, {"AMOUNT1", 64, 12, K::Num, 2}}};
-const TextLayout FU_2{
-    "FU",
-    "second",
-    {{"KIND", 1, 1}, {"ID", 2, 9}, {"NAME", 11, 45}, {"AMOUNT2", 56, 12, K::Num, 2}, {"AMOUNT3", 68, 12, K::Num, 2}}};
+                      {named("KIND", FU1::kind), named("ID", FU1::id), named("NAME", FU1::name), named("DATE", FU1::date),
+                       named("AMOUNT1", FU1::amount1)}};
+const TextLayout FU_2{"FU",
+                      "second",
+                      {named("KIND", FU2::kind), named("ID", FU2::id), named("NAME", FU2::name), named("AMOUNT2", FU2::amount2),
+                       named("AMOUNT3", FU2::amount3)}};
 
 const TextLayout BA{"BA",
                     "account",
-                    {{"IBANCHECK", 1, 2},
-                     {"IBAN1", 3, 4},
-                     {"IBAN2", 7, 4},
-                     {"IBAN3", 11, 4},
-                     {"IBAN4", 15, 4},
-                     {"IBAN5", 19, 4},
-                     {"ACCOUNT", 1, 22},
-                     {"RECEIPT", 23, 13},
-                     {"CASH", 36, 1},
-                     {"WAIVER", 37, 1},
-                     {"ALL", 1, 37}}};
+                    {named("IBANCHECK", model::BA::iban_check),
+                     named("IBAN1", model::BA::iban(1)),
+                     named("IBAN2", model::BA::iban(2)),
+                     named("IBAN3", model::BA::iban(3)),
+                     named("IBAN4", model::BA::iban(4)),
+                     named("IBAN5", model::BA::iban(5)),
+                     named("ACCOUNT", model::BA::account),
+                     named("RECEIPT", model::BA::receipt),
+                     named("CASH", model::BA::cash),
+                     named("WAIVER", model::BA::waiver),
+                     named("ALL", model::BA::all)}};
 
-const TextLayout IG{"IG", "line", {{"LINE", 1, 60}}};
-const TextLayout CE{"CE", "meeting", {{"MEETING", 18, 8, K::Date}}};
+const TextLayout IG{"IG", "line", {named("LINE", model::IG::line)}};
+const TextLayout CE{"CE", "meeting", {named("MEETING", model::CE::meeting)}};
 const TextLayout CJ_HEADER{"CJ",
                            "header",
-                           {{"MODEL", 1, 1},
-                            {"PLACE", 2, 15},
-                            {"SIGNED", 17, 8, K::Date},
-                            {"AUDITFIRST", 25, 3, K::Num, 0},
-                            {"AUDITLAST", 28, 3, K::Num, 0},
-                            {"NEWSPAPER", 31, 15},
-                            {"NEWSDATE", 46, 8, K::Date},
-                            {"GAZETTEDATE", 54, 8, K::Date},
-                            {"CONVOCATION", 62, 1},
-                            {"PRESENT", 63, 3, K::Num, 0},
-                            {"PRESENTPCT", 66, 3, K::Num, 0},
-                            {"REPRESENTED", 69, 3, K::Num, 0},
-                            {"REPRESENTEDPCT", 72, 3, K::Num, 0},
-                            {"ADOPTEDPCT", 75, 3, K::Num, 0},
-                            // The sign of the result the result lines were written for ("+", "-",
-                            // "0"; blank in rows stored before it was kept).
-                            {"RESULTSIGN", 78, 1}}};
-const TextLayout CJ_LINE{"CJ", "line", {{"LINE", 1, 60}}};
+                           {named("MODEL", CJHeader::model_kind),
+                            named("PLACE", CJHeader::place),
+                            named("SIGNED", CJHeader::signed_on),
+                            named("AUDITFIRST", CJHeader::audit_first),
+                            named("AUDITLAST", CJHeader::audit_last),
+                            named("NEWSPAPER", CJHeader::newspaper),
+                            named("NEWSDATE", CJHeader::news_date),
+                            named("GAZETTEDATE", CJHeader::gazette_date),
+                            named("CONVOCATION", CJHeader::convocation),
+                            named("PRESENT", CJHeader::present),
+                            named("PRESENTPCT", CJHeader::present_pct),
+                            named("REPRESENTED", CJHeader::represented),
+                            named("REPRESENTEDPCT", CJHeader::represented_pct),
+                            named("ADOPTEDPCT", CJHeader::adopted_pct),
+                            named("RESULTSIGN", CJHeader::result_sign)}};
+const TextLayout CJ_LINE{"CJ", "line", {named("LINE", CJLine::line)}};
 
 const std::vector<const TextLayout*>& all() {
     static const std::vector<const TextLayout*> v = {&I3_FIRST, &I3_STAFF, &I3_CAUSE, &I2,   &I4_OFFICER, &I4_OFFICE,
@@ -273,43 +273,35 @@ const std::vector<const TextLayout*>& all() {
 
 }  // namespace carac
 
+// The layout of each typed shape.
+const TextLayout& I2::layout() { return carac::I2; }
+const TextLayout& I3First::layout() { return carac::I3_FIRST; }
+const TextLayout& I3Staff::layout() { return carac::I3_STAFF; }
+const TextLayout& I3Cause::layout() { return carac::I3_CAUSE; }
+const TextLayout& I4Officer::layout() { return carac::I4_OFFICER; }
+const TextLayout& I4Office::layout() { return carac::I4_OFFICE; }
+const TextLayout& P1::layout() { return carac::P1; }
+const TextLayout& P2::layout() { return carac::P2; }
+const TextLayout& VI::layout() { return carac::VI; }
+const TextLayout& T1::layout() { return carac::T1; }
+const TextLayout& GR1::layout() { return carac::GR_1; }
+const TextLayout& GR2::layout() { return carac::GR_2; }
+const TextLayout& FU1::layout() { return carac::FU_1; }
+const TextLayout& FU2::layout() { return carac::FU_2; }
+const TextLayout& BA::layout() { return carac::BA; }
+const TextLayout& IG::layout() { return carac::IG; }
+const TextLayout& CE::layout() { return carac::CE; }
+const TextLayout& CJHeader::layout() { return carac::CJ_HEADER; }
+const TextLayout& CJLine::layout() { return carac::CJ_LINE; }
+
 // ---------------------------------------------------------------- the DATOS types
 
 const std::vector<AmountType>& amount_types() {
-    static const std::vector<AmountType> v = {
-        {"B ", 4, {B_ASSETS, B_LIABILITIES, B_ASSETS, B_LIABILITIES}},
-        {"PE", 2, {63, 63}},
-        {"A1", 1, {40}},
-        {"A2", 1, {40}},
-        {"A3", 1, {40}},
-        {"A4", 1, {40}},
-        {"A5", 1, {40}},
-        {"A6", 1, {50}},
-        {"L1", 1, {kAmountSlots}},
-        {"L2", 1, {kAmountSlots}},
-        {"L4", 1, {kAmountSlots}},
-        {"L5", 1, {kAmountSlots}},
-        {"L6", 1, {kAmountSlots}},
-        {"L7", 1, {kAmountSlots}},
-        {"D1", 1, {kAmountSlots}},
-        {"D2", 1, {kAmountSlots}},
-        {"D3", 1, {kAmountSlots}},
-        {"D4", 1, {kAmountSlots}},
-        {"D5", 1, {kAmountSlots}},
-        {"D6", 1, {kAmountSlots}},
-        {"D7", 1, {kAmountSlots}},
-        {"D8", 1, {kAmountSlots}},
-        {"CO", 1, {29}},
-        {"T2", 1, {kAmountSlots}},
-        {"TR", 1, {kAmountSlots}},
-        {"EC", 4, {60, 50, 60, 50}},
-        {"M1", 2, {40, 40}},
-        {"M2", 2, {40, 40}},
-        {"M3", 2, {40, 40}},
-        {"M4", 2, {40, 40}},
-        {"M5", 2, {40, 40}},
-        {"M6", 2, {40, 40}},
-    };
+    static const std::vector<AmountType> v = [] {
+        std::vector<AmountType> out;
+        for_each_amount_record([&out]<class R>() { out.push_back(amount_type_of<R>()); });
+        return out;
+    }();
     return v;
 }
 

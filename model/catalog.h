@@ -27,8 +27,8 @@ namespace tlv::model {
 
 // ---------------------------------------------------------------- CARAC text layouts
 
-enum class FieldKind { Text, Num, NumBlankZero, Date };
-
+// A field as the catalogue lists it: its name (the screens' and checks' tables), its position,
+// width and kind (from its handle, model/record_types.h).
 struct TextField {
     const char* name;
     int pos;     // first character, 1-based
@@ -37,6 +37,14 @@ struct TextField {
     int decimals = 0;
     constexpr int end() const { return pos + width - 1; }
 };
+template <class S>
+constexpr TextField named(const char* name, Field<S> f) {
+    return {name, f.pos, f.width, f.kind, f.decimals};
+}
+template <class S>
+constexpr TextField as_field(Field<S> f) {
+    return {"", f.pos, f.width, f.kind, f.decimals};
+}
 
 // One shape of row of a CARAC record type (a type may have several: the I3 first row, its staff
 // row, its cause lines).
@@ -88,6 +96,28 @@ private:
     std::string text_;
 };
 
+// A row of the CARAC shape S (model/record_types.h) read and written through S's field handles:
+// a field of another shape does not compile.
+template <class S>
+class Text {
+public:
+    explicit Text(std::string text = {}) : row_(S::layout(), std::move(text)) {}
+    const std::string& str() const { return row_.str(); }
+    bool blank() const { return row_.blank(); }
+    const TextRow& row() const { return row_; }
+
+    std::string text(Field<S> f) const { return row_.text(as_field(f)); }
+    double num(Field<S> f) const { return row_.num(as_field(f)); }
+    Date date(Field<S> f) const { return row_.date(as_field(f)); }
+    char ch(Field<S> f) const { return text(f)[0]; }
+    void set_text(Field<S> f, std::string_view value) { row_.set_text(as_field(f), value); }
+    bool set_num(Field<S> f, double value) { return row_.set_num(as_field(f), value); }
+    void set_date(Field<S> f, Date d) { row_.set_date(as_field(f), d); }
+
+private:
+    TextRow row_;
+};
+
 // The layouts, by type and shape.
 namespace carac {
 // I3, characteristics: first row (regime, flags, staff averages, registry sheets, cooperative
@@ -124,6 +154,13 @@ struct AmountType {
     int rows;
     int slots[4];   // slots used in each row (the rest of the row holds zeros)
 };
+// The row of a typed amount record (model/record_types.h).
+template <class R>
+constexpr AmountType amount_type_of() {
+    AmountType t{R::code, R::rows, {0, 0, 0, 0}};
+    for (int r = 0; r < R::rows; ++r) t.slots[r] = R::row_slots[static_cast<size_t>(r)];
+    return t;
+}
 
 // Every DATOS record type with its rows; nullptr for a type that is not one.
 const AmountType* amount_type(std::string_view type);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/layouts.h"
+#include "model/record_types.h"
 #include "runtime/table/table.h"
 
 namespace tlv::model {
@@ -64,5 +65,71 @@ struct AmountRow {
     bool any(int a, int b) const;     // some rounded value a..b is not zero
 };
 AmountRow read_amount_row(table::Workspace& w, int empresa, const std::string& type);
+
+// A row of the amount record type R (model/record_types.h), read through R's slots.
+template <class R>
+class Amounts {
+public:
+    explicit Amounts(const AmountRow& row) : row_(&row) {}
+    bool found() const { return row_->found; }
+    double value(Slot<R> k) const { return row_->value(k); }
+    double raw(Slot<R> k) const { return row_->raw(k); }
+    double sum(Slot<R> a, Slot<R> b) const { return row_->sum(a, b); }
+    bool any(Slot<R> a, Slot<R> b) const { return row_->any(a, b); }
+    const AmountRow& row() const { return *row_; }
+
+private:
+    const AmountRow* row_;
+};
+
+// The same operations by record type.
+template <class R>
+std::vector<Slots> read_amounts(table::Workspace& w, int empresa) {
+    return read_amounts(w, empresa, R::code, R::rows);
+}
+template <class R>
+bool write_amounts(table::Workspace& w, int empresa, const std::vector<Slots>& rows) {
+    return write_amounts(w, empresa, R::code, rows);
+}
+template <class R>
+bool write_slot_rows(table::Workspace& w, int empresa, const std::vector<SlotRun>& rows) {
+    return write_slot_rows(w, empresa, R::code, rows);
+}
+template <class R>
+bool has_amounts(table::Workspace& w, int empresa) {
+    return has_amounts(w, empresa, R::code);
+}
+template <class R>
+AmountRow read_amount_row(table::Workspace& w, int empresa) {
+    return read_amount_row(w, empresa, R::code);
+}
+// Text records by shape or record type: S is a shape (I3First) or a record type (I3).
+template <class S>
+std::vector<std::string> read_texts(table::Workspace& w, int empresa, int max_rows = 0) {
+    return read_texts(w, empresa, code_of<S>(), max_rows);
+}
+template <class S>
+bool write_texts(table::Workspace& w, int empresa, const std::vector<std::string>& rows) {
+    return write_texts(w, empresa, code_of<S>(), rows);
+}
+template <class S>
+bool replace_texts(table::Workspace& w, int empresa, const std::vector<std::string>& rows) {
+    return replace_texts(w, empresa, code_of<S>(), rows);
+}
+template <class S>
+bool has_texts(table::Workspace& w, int empresa) {
+    return has_texts(w, empresa, code_of<S>());
+}
+template <class S>
+bool delete_texts(table::Workspace& w, int empresa) {
+    return delete_texts(w, empresa, code_of<S>());
+}
+// Whether the declarant has a row of any notes table.
+inline bool has_notes_tables(table::Workspace& w, int empresa) { return has_amounts_prefix(w, empresa, "M"); }
+// The key of the declarant's rows of a record type.
+template <class S>
+std::string key5_of(int empresa) {
+    return key5(empresa, code_of<S>());
+}
 
 }  // namespace tlv::model

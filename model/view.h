@@ -34,6 +34,28 @@ public:
     // Row i (0-based) of a text record type under a layout; blank past the last row.
     TextRow text(const TextLayout& layout, size_t i = 0) const;
 
+    // The same through the typed catalogue.
+    std::string empre(EmpreText f) const { return empre(std::string(f.name)); }
+    Date empre_date(EmpreDate f) const { return empre_date(std::string(f.name)); }
+    template <class R>
+    Amounts<R> amounts(int row = 1) const {
+        return Amounts<R>(amounts(R::code, row));
+    }
+    template <class R>
+    bool has_amounts() const {
+        return amounts(R::code).found;
+    }
+    // S: a shape (I3First) or a record type.
+    template <class S>
+    const std::vector<std::string>& texts() const {
+        return texts(code_of<S>());
+    }
+    template <class S>
+    Text<S> text(size_t i = 0) const {
+        const auto& rows = texts<S>();
+        return Text<S>(i < rows.size() ? rows[i] : std::string());
+    }
+
 private:
     table::Workspace& w_;
     int n_;

@@ -217,7 +217,7 @@ pages::DevicePage equity_lines(const model::Slots& acambi, int group, int table,
 namespace {
 
 model::Slots load_acambi() {
-    std::vector<model::Slots> rows = model::read_amounts(db(), static_cast<int>(prog().MNUMERO), "EC", 4);
+    std::vector<model::Slots> rows = model::read_amounts<model::EC>(db(), static_cast<int>(prog().MNUMERO));
     return tax::ec_join(rows);
 }
 

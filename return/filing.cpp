@@ -100,9 +100,9 @@ std::string precheck(const Context& c) {
         return refusal(r.R < 0 ? cp("FALTA LA CUENTA PARA LA DEVOLUCIÓN O LA RENUNCIA")
                                : "FALTA LA CUENTA DE CARGO O EL INGRESO EN EFECTIVO");
     if ((r.type == 'D' || r.type == 'U') && !model::valid_iban(r.iban)) return refusal("LA CUENTA IBAN ES INCORRECTA");
-    const model::TextRow i3 = c.text(model::carac::I3_FIRST);
-    if (i3.ch(model::carac::i3_flag(8)) == '1') {
-        std::string receipt = c.text_rows("BA") ? c.text(model::carac::BA).text("RECEIPT") : std::string();
+    const model::Text<model::I3First> i3 = c.text<model::I3First>();
+    if (i3.ch(model::I3First::flag(8)) == '1') {
+        std::string receipt = c.text_rows<model::BA>() ? c.text<model::BA>().text(model::BA::receipt) : std::string();
         if (EMPTY(receipt)) return refusal(cp("FALTA EL JUSTIFICANTE DE LA DECLARACIÓN ANTERIOR"));
     }
     return std::string();
@@ -118,19 +118,19 @@ std::string file_name(int n) {
 
 Result result_of(const model::DeclarantView& v) {
     Result r;
-    r.R = v.amounts("L5").value(model::L5_STATE_RESULT);
-    if (!v.texts("BA").empty()) {
-        const model::TextRow ba = v.text(model::carac::BA);
+    r.R = v.amounts<model::L5>().value(model::L5_STATE_RESULT);
+    if (!v.texts<model::BA>().empty()) {
+        const model::Text<model::BA> ba = v.text<model::BA>();
         // An account was given when its positions hold something, not merely when the row exists
         // (it may hold only the receipt of an earlier return).
-        r.account = !EMPTY(ba.text("ACCOUNT"));
+        r.account = !EMPTY(ba.text(model::BA::account));
         if (r.account) {
             r.iban = "ES";
-            for (char ch : ba.text("ACCOUNT"))
+            for (char ch : ba.text(model::BA::account))
                 if (ch != ' ') r.iban += ch;
         }
-        r.cash = ba.ch("CASH") == '+';
-        r.waiver = ba.ch("WAIVER") == '+';
+        r.cash = ba.ch(model::BA::cash) == '+';
+        r.waiver = ba.ch(model::BA::waiver) == '+';
     }
     if (r.R < 0)
         r.type = r.waiver ? 'R' : r.account ? 'D' : ' ';
@@ -380,7 +380,7 @@ void INTDIREC(const std::string& variant) {
     if (written) {
         const std::string mark =
             ask(cp("¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?"), cp("[ ] [+] Sí / [-] No"), 53, 54, "+-", false);
-        report_write(model::set_status_field(db(), p.MREGISLIS, "ESTADO", mark == "+" ? "+ " : "- "));
+        report_write(model::set_status_field(db(), p.MREGISLIS, model::empre::ESTADO.name, mark == "+" ? "+ " : "- "));
         select_area(model::kEmpre.alias);
     }
     p.MMENSAJE.clear();

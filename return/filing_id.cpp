@@ -25,17 +25,14 @@ double Context::el_sum(const std::vector<double>& a, int i, int j) {
 
 std::vector<Officer> officers(const Context& c) {
     std::vector<Officer> out;
-    const size_t n = c.text_rows("I4");
+    const size_t n = c.text_rows<I4>();
     for (size_t i = 0; i < n; i += 2)
-        out.push_back({c.text(carac::I4_OFFICER, i), c.text(carac::I4_OFFICE, i + 1)});
+        out.push_back({c.text<I4Officer>(i), c.text<I4Office>(i + 1)});
     return out;
 }
 
 Field amount(std::function<double()> f) {
     return pages::amount(17, [f = std::move(f)] { return Value{f()}; });
-}
-Field slot(const Context& c, const char* type, int k) {
-    return amount([&c, type, k] { return c.slot(type, k); });
 }
 Field number(int width, std::function<double()> f) {
     return pages::number(width, [f = std::move(f)] { return Value{f()}; });
@@ -70,11 +67,11 @@ Field els(const std::vector<double>& a, int i, int j) {
 }
 // "1" when the characteristics flag (catalogue number) is "+".
 Field i3_flag(const Context& c, int n) {
-    return flag([&c, n] { return c.text(carac::I3_FIRST).text(carac::i3_flag(n)) == "+"; });
+    return flag([&c, n] { return c.text<I3First>().text(I3First::flag(n)) == "+"; });
 }
 // "1" when the characteristic (catalogue number) holds the character.
 Field i3_is(const Context& c, int n, char ch) {
-    return flag([&c, n, ch] { return c.text(carac::I3_FIRST).ch(carac::i3_flag(n)) == ch; });
+    return flag([&c, n, ch] { return c.text<I3First>().ch(I3First::flag(n)) == ch; });
 }
 Field regime_is(const Context& c, const char* r) {
     return flag([&c, r] { return c.d.M_REGTRIBU == r; });
@@ -82,10 +79,10 @@ Field regime_is(const Context& c, const char* r) {
 Field regime_type(const Context& c, const char* r, const char* t) {
     return flag([&c, r, t] { return c.d.M_REGTRIBU == r && c.d.M_TIPOTRAN == t; });
 }
-Field empre_text(const Context& c, int width, const char* field) {
+Field empre_text(const Context& c, int width, EmpreText field) {
     return text(width, [&c, field] { return c.v.empre(field); });
 }
-Field empre_date(const Context& c, const char* field, const char* format) {
+Field empre_date(const Context& c, EmpreDate field, const char* format) {
     return pages::date(static_cast<int>(std::string(format).size()),
                        [&c, field] { return Value{c.v.empre_date(field)}; }, format);
 }
@@ -96,7 +93,7 @@ Field indicator_of(std::function<std::string()> f) {
 // The characteristics flag that says which kind of return this is: "1" complementary, "2" new.
 constexpr int kReturnKindFlag = 8;
 
-bool complementary_return(const Context& c) { return c.text(carac::I3_FIRST).ch(carac::i3_flag(kReturnKindFlag)) == '1'; }
+bool complementary_return(const Context& c) { return c.text<I3First>().ch(I3First::flag(kReturnKindFlag)) == '1'; }
 
 // The officers of a list that pass a test.
 std::vector<Officer> officers_where(const Context& c, bool (*keep)(const Officer&)) {
@@ -113,15 +110,15 @@ std::vector<Officer> officers_where(const Context& c, bool (*keep)(const Officer
 Fields page01(const Context& c, int, bool&) {
     Fields f;
     add(f, indicator_of([&c] { return std::string(1, c.result.type); }));
-    add(f, empre_text(c, 9, "NIF"));
-    add(f, empre_text(c, 80, "NOMBRE"));
+    add(f, empre_text(c, 9, empre::NIF));
+    add(f, empre_text(c, 80, empre::NOMBRE));
     add(f, constant("2019"));
     add(f, constant("0A"));
-    add(f, empre_date(c, "PERINI", "yyyymmdd"));
-    add(f, empre_date(c, "PERFIN", "yyyymmdd"));
-    add(f, indicator_of([&c] { return c.v.empre("PERIODO"); }));
-    add(f, number(4, [&c] { return VAL(c.v.empre("CNAE")); }));
-    add(f, number(9, [&c] { return VAL(c.v.empre("TELEFONO")); }));
+    add(f, empre_date(c, empre::PERINI, "yyyymmdd"));
+    add(f, empre_date(c, empre::PERFIN, "yyyymmdd"));
+    add(f, indicator_of([&c] { return c.v.empre(empre::PERIODO); }));
+    add(f, number(4, [&c] { return VAL(c.v.empre(empre::CNAE)); }));
+    add(f, number(9, [&c] { return VAL(c.v.empre(empre::TELEFONO)); }));
     add(f, constant("000000000"));
     add(f, regime_is(c, "1"));
     add(f, regime_is(c, "2"));
@@ -160,7 +157,7 @@ Fields page01(const Context& c, int, bool&) {
     add(f, constant("00000"));
     add(f, i3_flag(c, 5));
     add(f, i3_flag(c, 7));
-    add(f, flag([&c] { return c.has("L1") && c.slot("L1", L1_BASE) <= 0; }));
+    add(f, flag([&c] { return c.has<L1>() && c.slot(L1_BASE) <= 0; }));
     add(f, i3_flag(c, 10));
     add(f, flag([&c] { return c.d.M_REGGRUPO == "+"; }));
     add(f, i3_flag(c, 17));
@@ -175,43 +172,43 @@ Fields page01(const Context& c, int, bool&) {
     add(f, constant("3"));
     add(f, constant("000"));
     add(f, blanks(90));
-    add(f, number(9, [&c] { return VAL(c.text(carac::I3_FIRST).text(carac::i3_staff(1))) * 100; }));
-    add(f, number(9, [&c] { return VAL(c.text(carac::I3_FIRST).text(carac::i3_staff(3))) * 100; }));
+    add(f, number(9, [&c] { return VAL(c.text<I3First>().text(I3First::staff(1))) * 100; }));
+    add(f, number(9, [&c] { return VAL(c.text<I3First>().text(I3First::staff(3))) * 100; }));
     add(f, flag([&c] { return complementary_return(c); }));
     // The receipt of the earlier return: digits only, zeros when there is none to give.
     add(f, pages::zero_padded(13, [&c] {
-        if (!complementary_return(c) || c.text_rows("BA") == 0) return Value{std::string("0")};
-        return Value{c.text(carac::BA).text("RECEIPT")};
+        if (!complementary_return(c) || c.text_rows<BA>() == 0) return Value{std::string("0")};
+        return Value{c.text<BA>().text(BA::receipt)};
     }));
     // The representative: the first officer who signs the certificate; the signing officers: the
     // first three who sign the return.
     const std::vector<Officer> all = officers(c);
     std::optional<Officer> rep;
     for (const Officer& o : all)
-        if (!rep && o.officer.ch("SIGNSCERT") == '+') rep = o;
+        if (!rep && o.officer.ch(I4Officer::signs_cert) == '+') rep = o;
     auto signers = std::make_shared<std::vector<Officer>>();
     for (const Officer& o : all)
-        if (o.officer.ch("SIGNSTAX") == '+' && signers->size() < 3) signers->push_back(o);
-    add(f, text(21, [rep] { return rep ? rep->officer.text("NAME") : std::string(); }));
-    add(f, pages::zero_padded(9, [rep] { return Value{rep ? rep->officer.text("NIF") : std::string()}; }));
+        if (o.officer.ch(I4Officer::signs_tax) == '+' && signers->size() < 3) signers->push_back(o);
+    add(f, text(21, [rep] { return rep ? rep->officer.text(I4Officer::name) : std::string(); }));
+    add(f, pages::zero_padded(9, [rep] { return Value{rep ? rep->officer.text(I4Officer::nif) : std::string()}; }));
     add(f, number(8, [&c] { return c.d.M_REGTRIBU == "9" ? date_number(c.o.today) : 0.0; }));
     // The whole name of a signing officer goes into the design's one 36-position name field.
     for (size_t r = 0; r < 3; ++r) {
         const Officer* o = r < signers->size() ? &(*signers)[r] : nullptr;
-        add(f, text(36, [signers, o] { return o ? o->officer.text("NAME") : std::string(); }));
-        add(f, pages::zero_padded(9, [signers, o] { return Value{o ? o->officer.text("NIF") : std::string()}; }));
-        add(f, number(8, [signers, o] { return o ? date_number(o->office.date("APPOINTED")) : 0.0; }));
-        add(f, text(12, [signers, o] { return o ? o->office.text("NOTARY") : std::string(); }));
+        add(f, text(36, [signers, o] { return o ? o->officer.text(I4Officer::name) : std::string(); }));
+        add(f, pages::zero_padded(9, [signers, o] { return Value{o ? o->officer.text(I4Officer::nif) : std::string()}; }));
+        add(f, number(8, [signers, o] { return o ? date_number(o->office.date(I4Office::appointed)) : 0.0; }));
+        add(f, text(12, [signers, o] { return o ? o->office.text(I4Office::notary) : std::string(); }));
     }
     add(f, blanks(21));
     add(f, text(20, [&c] { return c.o.refer ? c.o.disco : std::string(); }));
-    add(f, text(50, [signers] { return signers->empty() ? std::string() : (*signers)[0].officer.text("NAME"); }));
-    add(f, number(9, [&c] { return VAL(c.v.empre("TELEFONO")); }));
+    add(f, text(50, [signers] { return signers->empty() ? std::string() : (*signers)[0].officer.text(I4Officer::name); }));
+    add(f, number(9, [&c] { return VAL(c.v.empre(empre::TELEFONO)); }));
     add(f, constant("000000000"));
     add(f, blanks(63));
     add(f, flag([&c] {
-        if (c.text_rows("CE") == 0) return true;
-        const Date meeting = c.text(carac::CE).date("MEETING");
+        if (c.text_rows<CE>() == 0) return true;
+        const Date meeting = c.text<CE>().date(CE::meeting);
         return meeting > c.o.today;
     }));
     add(f, i3_is(c, kReturnKindFlag, '2'));
@@ -234,15 +231,16 @@ std::vector<std::optional<T>> sheet_rows(const std::vector<T>& all, int sheet, i
     return out;
 }
 
-std::vector<TextRow> rows_of(const Context& c, const TextLayout& l) {
-    std::vector<TextRow> out;
-    for (size_t i = 0, n = c.text_rows(l.type); i < n; ++i) out.push_back(c.text(l, i));
+template <class S>
+std::vector<Text<S>> rows_of(const Context& c) {
+    std::vector<Text<S>> out;
+    for (size_t i = 0, n = c.text_rows<S>(); i < n; ++i) out.push_back(c.text<S>(i));
     return out;
 }
 
 // The officers listed on page 02: office "1" to "9" or "R".
 bool listed_officer(const Officer& o) {
-    const char k = o.officer.ch("OFFICE");
+    const char k = o.officer.ch(I4Officer::office);
     return (k >= '1' && k <= '9') || k == 'R';
 }
 
@@ -255,49 +253,49 @@ Fields page02(const Context& c, int sheet, bool& more) {
         sheet_rows(officers_where(c, listed_officer), sheet, 5, more));
     for (size_t r = 0; r < 5; ++r) {
         auto row = [officers_shown, r]() -> const std::optional<Officer>& { return (*officers_shown)[r]; };
-        add(f, pages::zero_padded(9, [row] { return Value{row() ? row()->officer.text("NIF") : std::string()}; }));
-        add(f, text(1, [row] { return row() ? row()->officer.text("PERSON") : std::string(); }));
-        add(f, flag([row] { return row() && row()->officer.ch("OFFICE") == 'R'; }));
-        add(f, text(40, [row] { return row() ? row()->officer.text("NAME") : std::string(); }));
-        add(f, text(17, [&c, row] { return row() && c.d.M_REGTRIBU == "9" ? row()->office.text("ADDRESS") : std::string(); }));
-        add(f, text(2, [&c, row] { return row() && c.d.M_REGTRIBU == "9" ? row()->office.text("PROVINCE") : std::string(); }));
+        add(f, pages::zero_padded(9, [row] { return Value{row() ? row()->officer.text(I4Officer::nif) : std::string()}; }));
+        add(f, text(1, [row] { return row() ? row()->officer.text(I4Officer::person) : std::string(); }));
+        add(f, flag([row] { return row() && row()->officer.ch(I4Officer::office) == 'R'; }));
+        add(f, text(40, [row] { return row() ? row()->officer.text(I4Officer::name) : std::string(); }));
+        add(f, text(17, [&c, row] { return row() && c.d.M_REGTRIBU == "9" ? row()->office.text(I4Office::address) : std::string(); }));
+        add(f, text(2, [&c, row] { return row() && c.d.M_REGTRIBU == "9" ? row()->office.text(I4Office::province) : std::string(); }));
     }
-    const std::vector<TextRow> p1_all = rows_of(c, carac::P1);
-    auto p1 = std::make_shared<std::vector<std::optional<TextRow>>>(sheet_rows(p1_all, sheet, 3, more));
+    const std::vector<Text<P1>> p1_all = rows_of<P1>(c);
+    auto p1 = std::make_shared<std::vector<std::optional<Text<P1>>>>(sheet_rows(p1_all, sheet, 3, more));
     for (size_t r = 0; r < 3; ++r) {
-        auto row = [p1, r]() -> const std::optional<TextRow>& { return (*p1)[r]; };
-        add(f, pages::zero_padded(15, [row] { return Value{row() ? row()->text("NIF") : std::string()}; }, 9));
-        add(f, text(30, [row] { return row() ? row()->text("NAME") : std::string(); }));
-        add(f, text(2, [row] { return row() ? row()->text("PROVINCE") : std::string(); }));
-        add(f, number(5, [row] { return row() ? row()->num("PERCENT") * 100 : 0.0; }));
-        add(f, amount([row] { return row() ? row()->num("AMOUNT") : 0.0; }));
+        auto row = [p1, r]() -> const std::optional<Text<P1>>& { return (*p1)[r]; };
+        add(f, pages::zero_padded(15, [row] { return Value{row() ? row()->text(P1::nif) : std::string()}; }, 9));
+        add(f, text(30, [row] { return row() ? row()->text(P1::name) : std::string(); }));
+        add(f, text(2, [row] { return row() ? row()->text(P1::province) : std::string(); }));
+        add(f, number(5, [row] { return row() ? row()->num(P1::percent) * 100 : 0.0; }));
+        add(f, amount([row] { return row() ? row()->num(P1::amount) : 0.0; }));
         add(f, zeros(221));
     }
     const bool first_sheet = sheet == 1;
     add(f, amount([p1_all, first_sheet] {
         if (!first_sheet || p1_all.size() > 2) return 0.0;
         double s = 0;
-        for (const TextRow& t : p1_all) s += t.num("AMOUNT");
+        for (const Text<P1>& t : p1_all) s += t.num(P1::amount);
         return s;
     }));
     add(f, zeros(153));
-    const std::vector<TextRow> p2_all = rows_of(c, carac::P2);
-    auto p2 = std::make_shared<std::vector<std::optional<TextRow>>>(sheet_rows(p2_all, sheet, 6, more));
+    const std::vector<Text<P2>> p2_all = rows_of<P2>(c);
+    auto p2 = std::make_shared<std::vector<std::optional<Text<P2>>>>(sheet_rows(p2_all, sheet, 6, more));
     for (size_t r = 0; r < 6; ++r) {
-        auto row = [p2, r]() -> const std::optional<TextRow>& { return (*p2)[r]; };
+        auto row = [p2, r]() -> const std::optional<Text<P2>>& { return (*p2)[r]; };
         add(f, pages::zero_padded(15, [row] {
-            return Value{row() && VAL(row()->text("PROVINCE")) > 0 ? row()->text("NIF") : std::string()};
+            return Value{row() && VAL(row()->text(P2::province)) > 0 ? row()->text(P2::nif) : std::string()};
         }, 9));
-        add(f, flag([row] { return row() && row()->ch("REPRESENTATIVE") == 'X'; }));
-        add(f, text(1, [row] { return row() ? row()->text("PERSON") : std::string(); }));
-        add(f, text(37, [row] { return row() ? row()->text("NAME") : std::string(); }));
-        add(f, text(2, [row] { return row() ? row()->text("PROVINCE") : std::string(); }));
-        add(f, amount([row] { return row() ? row()->num("AMOUNT") : 0.0; }));
-        add(f, number(5, [row] { return row() ? row()->num("PERCENT") * 100 : 0.0; }));
+        add(f, flag([row] { return row() && row()->ch(P2::representative) == 'X'; }));
+        add(f, text(1, [row] { return row() ? row()->text(P2::person) : std::string(); }));
+        add(f, text(37, [row] { return row() ? row()->text(P2::name) : std::string(); }));
+        add(f, text(2, [row] { return row() ? row()->text(P2::province) : std::string(); }));
+        add(f, amount([row] { return row() ? row()->num(P2::amount) : 0.0; }));
+        add(f, number(5, [row] { return row() ? row()->num(P2::percent) * 100 : 0.0; }));
     }
-    const TextRow first_p2 = c.text(carac::P2);
-    add(f, number(5, [first_p2] { return first_p2.num("LISTPCT1") * 100; }));
-    add(f, number(5, [first_p2] { return first_p2.num("LISTPCT2") * 100; }));
+    const Text<P2> first_p2 = c.text<P2>();
+    add(f, number(5, [first_p2] { return first_p2.num(P2::list_pct1) * 100; }));
+    add(f, number(5, [first_p2] { return first_p2.num(P2::list_pct2) * 100; }));
     add(f, blanks(196));
     return f;
 }
@@ -363,19 +361,19 @@ Fields page_did(const Context& c, int, bool&) {
     Fields f;
     add(f, constant("0"));
     add(f, constant("2019"));
-    add(f, indicator_of([&c] { return c.v.empre("PERIODO"); }));
+    add(f, indicator_of([&c] { return c.v.empre(empre::PERIODO); }));
     add(f, constant("0A"));
-    add(f, empre_date(c, "PERINI", "ddmmyy"));
-    add(f, empre_date(c, "PERFIN", "ddmmyy"));
-    add(f, empre_text(c, 9, "NIF"));
-    add(f, empre_text(c, 80, "NOMBRE"));
+    add(f, empre_date(c, empre::PERINI, "ddmmyy"));
+    add(f, empre_date(c, empre::PERFIN, "ddmmyy"));
+    add(f, empre_text(c, 9, empre::NIF));
+    add(f, empre_text(c, 80, empre::NOMBRE));
     add(f, amount([&c] {
-        double s = c.slot("A6", A6_BASE);
-        for (size_t i = 0; i < A6_LEVEL_ADDED.size(); ++i) s += c.slot("A6", A6_LEVEL_REDUCED[i]) - c.slot("A6", A6_LEVEL_ADDED[i]);
+        double s = c.slot(A6_BASE);
+        for (size_t i = 0; i < A6_LEVEL_ADDED.size(); ++i) s += c.slot(A6_LEVEL_REDUCED[i]) - c.slot(A6_LEVEL_ADDED[i]);
         return s;
     }));
-    add(f, slot(c, "L1", L1_CARRIED));
-    add(f, slot(c, "L5", L5_STATE_RESULT));
+    add(f, slot(c, L1_CARRIED));
+    add(f, slot(c, L5_STATE_RESULT));
     // Refund: a waiver ("R") or a transfer to the account ("D").
     const char refund_type = refund && (res.type == 'R' || res.type == 'D') ? res.type : ' ';
     add(f, indicator_of([refund_type] { return std::string(1, refund_type); }));

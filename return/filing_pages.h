@@ -30,22 +30,38 @@ struct Context {
     Result result;
 
     // Slot k of an amount record type (row 1), rounded to 2 decimals; 0 when missing.
-    double slot(const char* type, int k) const { return v.amounts(type).value(k); }
-    double slot_sum(const char* type, int a, int b) const { return v.amounts(type).sum(a, b); }
-    bool has(const char* type) const { return v.has_amounts(type); }
+    template <class R>
+    double slot(model::Slot<R> k) const {
+        return v.amounts<R>().value(k);
+    }
+    template <class R>
+    double slot_sum(model::Slot<R> a, model::Slot<R> b) const {
+        return v.amounts<R>().sum(a, b);
+    }
+    template <class R>
+    bool has() const {
+        return v.has_amounts<R>();
+    }
     // Element i (1-based) of a working array, as held.
     static double el(const std::vector<double>& a, int i) { return model::at(a, i); }
     static double el_sum(const std::vector<double>& a, int i, int j);
     // The rows of a text record type under a layout, in table order.
-    model::TextRow text(const model::TextLayout& l, size_t i = 0) const { return v.text(l, i); }
-    size_t text_rows(const char* type) const { return v.texts(type).size(); }
+    template <class S>
+    model::Text<S> text(size_t i = 0) const {
+        return v.text<S>(i);
+    }
+    template <class S>
+    size_t text_rows() const {
+        return v.texts<S>().size();
+    }
     std::string regime() const { return d.M_REGTRIBU; }
     bool cooperative() const { return d.M_REGTRIBU == "4"; }
 };
 
 // An officer of the I4 list: its officer row and its office row.
 struct Officer {
-    model::TextRow officer, office;
+    model::Text<model::I4Officer> officer;
+    model::Text<model::I4Office> office;
 };
 std::vector<Officer> officers(const Context& c);
 
@@ -99,7 +115,10 @@ Fields page_did(const Context& c, int sheet, bool& more);
 // An amount (17 positions) of a computed value.
 pages::Field amount(std::function<double()> f);
 // An amount of slot k of a record type.
-pages::Field slot(const Context& c, const char* type, int k);
+template <class R>
+pages::Field slot(const Context& c, model::Slot<R> k) {
+    return amount([&c, k] { return c.slot(k); });
+}
 // A number of the given width of a computed value.
 pages::Field number(int width, std::function<double()> f);
 // A text of the given width.

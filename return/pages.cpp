@@ -44,23 +44,25 @@ std::string pct(double v, int width, int decimals) { return STR(v, width, decima
 
 // The officers (I4): pairs of the officer's row and the office data row, blank rows left out.
 struct Officer {
-    TextRow who, office;
+    Text<I4Officer> who;
+    Text<I4Office> office;
 };
 std::vector<Officer> officers(const DeclarantView& dv) {
-    const auto& rows = dv.texts("I4");
+    const auto& rows = dv.texts<I4>();
     std::vector<Officer> out;
     for (size_t i = 0; i < rows.size(); i += 2) {
-        TextRow who(carac::I4_OFFICER, rows[i]);
+        Text<I4Officer> who(rows[i]);
         if (model::list_row_empty(who.str())) continue;
-        out.push_back({who, TextRow(carac::I4_OFFICE, i + 1 < rows.size() ? rows[i + 1] : std::string())});
+        out.push_back({who, Text<I4Office>(i + 1 < rows.size() ? rows[i + 1] : std::string())});
     }
     return out;
 }
 // The non-blank rows of a list under its layout.
-std::vector<TextRow> list_rows(const DeclarantView& dv, const TextLayout& layout) {
-    std::vector<TextRow> out;
-    for (const std::string& r : dv.texts(layout.type)) {
-        TextRow t(layout, r);
+template <class S>
+std::vector<Text<S>> list_rows(const DeclarantView& dv) {
+    std::vector<Text<S>> out;
+    for (const std::string& r : dv.texts<S>()) {
+        Text<S> t(r);
         if (!model::list_row_empty(t.str())) out.push_back(t);
     }
     return out;
@@ -74,31 +76,31 @@ bool VISSO1() {
     page_key(" 1");
     const DeclarantView dv = declarant();
     const Declarant& d = prog().D;
-    const bool has_i3 = !dv.texts("I3").empty();
-    const TextRow i3 = dv.text(carac::I3_FIRST);
+    const bool has_i3 = !dv.texts<I3>().empty();
+    const Text<I3First> i3 = dv.text<I3First>();
     // A mark of the characteristics record (blank without it): "X" when the flag is "+".
-    auto flag = [&](int n) { return has_i3 && i3.text(carac::i3_flag(n)) == "+"; };
+    auto flag = [&](int n) { return has_i3 && i3.text(I3First::flag(n)) == "+"; };
     auto x = [](bool on) { return std::string(on ? "X" : ""); };
     const std::string& regime = d.M_REGTRIBU;
     const std::string& type = d.M_TIPOTRAN;
-    const AmountRow& l1 = dv.amounts("L1");
+    const AmountRow& l1 = dv.amounts<L1>().row();
     // A flag that may hold a digit: the digit itself ("1", "2"), "X" for "+".
     auto digit_or_x = [&](int n) {
         if (!has_i3) return std::string();
-        const std::string v = i3.text(carac::i3_flag(n));
+        const std::string v = i3.text(I3First::flag(n));
         return v == "1" || v == "2" ? v : x(v == "+");
     };
     constexpr int L = 38, R = 74;
     Builder b;
-    b.line({text_at(24, dv.empre("DELEG")), text_at(69, DTOC(dv.empre_date("PERINI")))});
-    b.line({text_at(24, dv.empre("ADMIN")), text_at(69, DTOC(dv.empre_date("PERFIN")))});
-    b.line({text_at(24, dv.empre("CODIGADM")), text_at(72, dv.empre("PERIODO"))});
-    b.line({text_at(69, dv.empre("CNAE").substr(0, 2))});
-    b.line({text_at(2, dv.empre("NIF")), text_at(13, dv.empre("NOMBRE"))});
-    b.line({text_at(2, dv.empre("CODIGVIA")), text_at(9, dv.empre("NOMBRVIA")), text_at(40, dv.empre("NUMERVIA")),
-            text_at(48, dv.empre("ESCALVIA")), text_at(54, dv.empre("PISOVIA")), text_at(60, dv.empre("PUERTVIA")),
-            text_at(67, dv.empre("TELEFONO"))});
-    b.line({text_at(2, dv.empre("MUNIC")), text_at(29, dv.empre("PROVI")), text_at(51, dv.empre("CODIGPOS"))});
+    b.line({text_at(24, dv.empre(empre::DELEG)), text_at(69, DTOC(dv.empre_date(empre::PERINI)))});
+    b.line({text_at(24, dv.empre(empre::ADMIN)), text_at(69, DTOC(dv.empre_date(empre::PERFIN)))});
+    b.line({text_at(24, dv.empre(empre::CODIGADM)), text_at(72, dv.empre(empre::PERIODO))});
+    b.line({text_at(69, dv.empre(empre::CNAE).substr(0, 2))});
+    b.line({text_at(2, dv.empre(empre::NIF)), text_at(13, dv.empre(empre::NOMBRE))});
+    b.line({text_at(2, dv.empre(empre::CODIGVIA)), text_at(9, dv.empre(empre::NOMBRVIA)), text_at(40, dv.empre(empre::NUMERVIA)),
+            text_at(48, dv.empre(empre::ESCALVIA)), text_at(54, dv.empre(empre::PISOVIA)), text_at(60, dv.empre(empre::PUERTVIA)),
+            text_at(67, dv.empre(empre::TELEFONO))});
+    b.line({text_at(2, dv.empre(empre::MUNIC)), text_at(29, dv.empre(empre::PROVI)), text_at(51, dv.empre(empre::CODIGPOS))});
     // Complementary return ("1") or new return ("2").
     b.line({text_at(L, digit_or_x(8))}).pause();
     b.line({text_at(R, x(flag(7)))});
@@ -118,28 +120,28 @@ bool VISSO1() {
         {regime == "4" && type == "1", flag(17)},
         {regime == "4" && type == "2", flag(21)},
         {regime == "4" && type == "3", flag(23)},
-        {regime == "8", has_i3 && i3.text(carac::i3_flag(22)) == "2"},
-        {regime == "9", has_i3 && i3.text(carac::i3_flag(22)) == "1"},
+        {regime == "8", has_i3 && i3.text(I3First::flag(22)) == "2"},
+        {regime == "9", has_i3 && i3.text(I3First::flag(22)) == "1"},
     };
     for (size_t i = 0; i < std::size(marks); ++i) {
         const std::string left = i == 5 ? digit_or_x(4) : x(marks[i].first);
         b.line({text_at(L, left), text_at(R, x(marks[i].second))});
     }
     b.pause();
-    b.line({text_at(64, has_i3 ? i3.text(carac::i3_staff(1)) : std::string())});
-    b.line({text_at(64, has_i3 ? i3.text(carac::i3_staff(3)) : std::string())});
+    b.line({text_at(64, has_i3 ? i3.text(I3First::staff(1)) : std::string())});
+    b.line({text_at(64, has_i3 ? i3.text(I3First::staff(3)) : std::string())});
     const std::vector<Officer> all = officers(dv);
-    auto representative = std::find_if(all.begin(), all.end(), [](const Officer& o) { return o.who.text("SIGNSCERT") == "+"; });
+    auto representative = std::find_if(all.begin(), all.end(), [](const Officer& o) { return o.who.text(I4Officer::signs_cert) == "+"; });
     if (representative != all.end())
-        b.line({text_at(5, representative->who.text("NAME")), text_at(43, representative->who.text("NIF"))});
+        b.line({text_at(5, representative->who.text(I4Officer::name)), text_at(43, representative->who.text(I4Officer::nif))});
     else
         b.line();
     b.captions(5);
     int shown = 0;
     for (const Officer& o : all) {
-        if (o.who.text("SIGNSTAX") != "+" || shown == 3) continue;
-        b.line({text_at(2, o.who.text("NIF")), text_at(13, o.who.text("NAME")), text_at(49, o.office.text("APPOINTED")),
-                text_at(58, o.office.text("NOTARY"))});
+        if (o.who.text(I4Officer::signs_tax) != "+" || shown == 3) continue;
+        b.line({text_at(2, o.who.text(I4Officer::nif)), text_at(13, o.who.text(I4Officer::name)), text_at(49, o.office.text(I4Office::appointed)),
+                text_at(58, o.office.text(I4Office::notary))});
         ++shown;
     }
     b.captions(3 - shown);
@@ -156,40 +158,40 @@ bool VISSO2() {
     b.captions(2);
     int shown = 0;
     for (const Officer& o : officers(dv)) {
-        const std::string office = o.who.text("OFFICE");
+        const std::string office = o.who.text(I4Officer::office);
         if (office.size() != 1 || std::string("123456789R").find(office[0]) == std::string::npos || shown == kRows) continue;
-        b.line({text_at(2, o.who.text("NIF")), text_at(14, o.who.text("PERSON")), text_at(17, office == "R" ? "X" : ""),
-                text_at(19, o.who.text("NAME")), text_at(56, o.office.text("ADDRESS")), text_at(73, o.office.text("PROVINCE"))});
+        b.line({text_at(2, o.who.text(I4Officer::nif)), text_at(14, o.who.text(I4Officer::person)), text_at(17, office == "R" ? "X" : ""),
+                text_at(19, o.who.text(I4Officer::name)), text_at(56, o.office.text(I4Office::address)), text_at(73, o.office.text(I4Office::province))});
         ++shown;
     }
     b.captions(kRows - shown);
     b.captions(2);
-    const std::vector<TextRow> p1 = list_rows(dv, carac::P1);
+    const std::vector<Text<P1>> p1 = list_rows<P1>(dv);
     for (int i = 0; i < kRows; ++i) {
         if (i >= static_cast<int>(p1.size())) {
             b.line();
             continue;
         }
-        const TextRow& r = p1[static_cast<size_t>(i)];
-        b.line({text_at(2, r.text("NIF")), text_at(15, r.text("NAME")), text_at(53, r.text("PROVINCE")),
-                amount_at(58, VAL(r.text("AMOUNT"))), text_at(72, r.text("PERCENT"))});
+        const Text<P1>& r = p1[static_cast<size_t>(i)];
+        b.line({text_at(2, r.text(P1::nif)), text_at(15, r.text(P1::name)), text_at(53, r.text(P1::province)),
+                amount_at(58, VAL(r.text(P1::amount))), text_at(72, r.text(P1::percent))});
     }
     b.pause();
     b.captions(2);
-    const std::vector<TextRow> p2 = list_rows(dv, carac::P2);
+    const std::vector<Text<P2>> p2 = list_rows<P2>(dv);
     for (int i = 0; i < kRows; ++i) {
         if (i >= static_cast<int>(p2.size())) {
             b.line();
             continue;
         }
-        const TextRow& r = p2[static_cast<size_t>(i)];
-        b.line({text_at(2, r.text("NIF")), text_at(14, r.text("REPRESENTATIVE")), text_at(18, r.text("PERSON")),
-                text_at(22, r.text("NAME")), text_at(55, r.text("PROVINCE")), amount_at(58, VAL(r.text("AMOUNT"))),
-                text_at(72, r.text("PERCENT"))});
+        const Text<P2>& r = p2[static_cast<size_t>(i)];
+        b.line({text_at(2, r.text(P2::nif)), text_at(14, r.text(P2::representative)), text_at(18, r.text(P2::person)),
+                text_at(22, r.text(P2::name)), text_at(55, r.text(P2::province)), amount_at(58, VAL(r.text(P2::amount))),
+                text_at(72, r.text(P2::percent))});
     }
-    const TextRow first = p2.empty() ? TextRow(carac::P2) : p2.front();
-    b.line({text_at(72, first.text("LISTPCT1"))});
-    b.line({text_at(72, first.text("LISTPCT2"))});
+    const Text<P2> first = p2.empty() ? Text<P2>() : p2.front();
+    b.line({text_at(72, first.text(P2::list_pct1))});
+    b.line({text_at(72, first.text(P2::list_pct2))});
     return show_lines(b.done());
 }
 
@@ -200,7 +202,8 @@ namespace {
 // The lines of an adjustment screen shown on page 12: for each line the increase and the decrease
 // shown (a side the screen does not enter is not shown).
 struct AdjustLines {
-    const char* type;
+    int screen;                            // A1 to A5
+    const AmountRow& row;
     int first, last;                       // lines
     std::vector<int> no_increase, no_decrease;
 };
@@ -213,9 +216,9 @@ bool VISSO12() {
     page_key("12");
     const DeclarantView dv = declarant();
     const Declarant& d = prog().D;
-    const AmountRow& a1 = dv.amounts("A1");
-    const AmountRow& a6 = dv.amounts("A6");
-    const AmountRow& l1 = dv.amounts("L1");
+    const AmountRow& a1 = dv.amounts<A1>().row();
+    const AmountRow& a6 = dv.amounts<A6>().row();
+    const AmountRow& l1 = dv.amounts<L1>().row();
     double increases = 0, decreases = 0;
     auto pair = [&](double inc, double dec) {
         increases = r2(increases + r2(inc));
@@ -228,25 +231,24 @@ bool VISSO12() {
     b.line({amount_at(kLeft, slot(a1, A1_RESULT_INCREASE)), amount_at(kRight, slot(a1, A1_RESULT_DECREASE))});
     b.line({amount_at(kRight, tax::a1_corrected_result(a1.found ? a1.values : Slots(A_SLOTS, 0.0)))});
     const AdjustLines screens[] = {
-        {"A1", A1_FIRST_TOTALLED, A1_LAST_TOTALLED, {}, {}},
-        {"A2", 2, 16, {8}, {9, 10, 11, 12, 14, 15}},
-        {"A3", 2, 16, {9, 10}, {}},
-        {"A4", 2, 16, {}, {3}},
-        {"A5", 2, 10, {2}, {}},
+        {1, a1, A1_FIRST_TOTALLED, A1_LAST_TOTALLED, {}, {}},
+        {2, dv.amounts<A2>().row(), 2, 16, {8}, {9, 10, 11, 12, 14, 15}},
+        {3, dv.amounts<A3>().row(), 2, 16, {9, 10}, {}},
+        {4, dv.amounts<A4>().row(), 2, 16, {}, {3}},
+        {5, dv.amounts<A5>().row(), 2, 10, {2}, {}},
     };
     for (const AdjustLines& s : screens) {
-        const AmountRow& a = dv.amounts(s.type);
+        const AmountRow& a = s.row;
         for (int k = s.first; k <= s.last; ++k) {
-            const std::string type = s.type;
-            if (type == "A5" && k == 5) {
+            if (s.screen == 5 && k == 5) {
                 b.line({amount_at(kRight, slot(a6, A6_COOP_APPLIED))});
                 decreases = r2(decreases + slot(a6, A6_COOP_APPLIED));
                 b.line(pair(slot(a6, A6_INCREASE_1), slot(a6, A6_DECREASE)));
             }
             b.line(pair(has(s.no_increase, k) ? 0.0 : slot(a, k), has(s.no_decrease, k) ? 0.0 : slot(a, k + A_DECREASE_OF)));
-            if (type == "A4" && k == 9) b.line(pair(slot(a6, A6_INCREASE_2), slot(a6, A6_LIMITED_APPLIED)));
+            if (s.screen == 4 && k == 9) b.line(pair(slot(a6, A6_INCREASE_2), slot(a6, A6_LIMITED_APPLIED)));
         }
-        if (std::string(s.type) != "A5") b.pause();
+        if (s.screen != 5) b.pause();
     }
     b.line({total_at(kLeft, increases), total_at(kRight, decreases)}).pause();
 
@@ -290,11 +292,11 @@ bool VISSO12() {
 bool VISSO14() {
     page_key("14");
     const DeclarantView dv = declarant();
-    const AmountRow& l1 = dv.amounts("L1");
-    const AmountRow& l2 = dv.amounts("L2");
-    const AmountRow& l4 = dv.amounts("L4");
-    const AmountRow& l7 = dv.amounts("L7");
-    const AmountRow& l5 = dv.amounts("L5");
+    const AmountRow& l1 = dv.amounts<L1>().row();
+    const AmountRow& l2 = dv.amounts<L2>().row();
+    const AmountRow& l4 = dv.amounts<L4>().row();
+    const AmountRow& l7 = dv.amounts<L7>().row();
+    const AmountRow& l5 = dv.amounts<L5>().row();
     Builder b;
     b.line();
     b.line({total_at(kRight, slot(l1, L1_AFTER_COOP))});
@@ -303,7 +305,7 @@ bool VISSO14() {
     b.line();
     for (int k = 29; k <= 35; ++k) b.line({amount_at(kLeft, slot(l2, k))});
     b.line({total_at(kRight, slot(l4, L4_ADJUSTED))}).pause();
-    for (int k : {L4_FIRST, 15, 13, 17, 14, 18, L4_LAST, 16}) b.line({amount_at(kLeft, slot(l4, k))});
+    for (int k : std::initializer_list<int>{L4_FIRST, 15, 13, 17, 14, 18, L4_LAST, 16}) b.line({amount_at(kLeft, slot(l4, k))});
     b.line({total_at(kRight, slot(l4, L4_NET))}).pause();
     b.line();
     for (int k = L7_LEFT[0]; k <= L7_LEFT[1]; ++k)
@@ -318,7 +320,7 @@ bool VISSO14() {
     for (int i = 0; i < 4; ++i) pair(L5_STATE_ADDED[static_cast<size_t>(i)], L5_REGION_ADDED[static_cast<size_t>(i)]);
     pair(L5_STATE_RESULT, L5_REGION_RESULT);
     b.captions(3);
-    const AmountRow& tr = dv.amounts("TR");
+    const AmountRow& tr = dv.amounts<TR>().row();
     if (prog().D.M_REGCONJU == "+" && tr.found) {
         Fields f{text_at(29, pct(slot(tr, TR_STATE_PERCENT) / 100, 6, 2))};
         for (int k = TR_FIRST_PERCENT; k <= TR_LAST_PERCENT; ++k)
@@ -353,10 +355,10 @@ std::vector<double> slots_of(const AmountRow& r, int first, int last) {
 bool VISSO15() {
     page_key("15");
     const DeclarantView dv = declarant();
-    const AmountRow& d5 = dv.amounts("D5");
-    const AmountRow& d7 = dv.amounts("D7");
-    const AmountRow& d8 = dv.amounts("D8");
-    const AmountRow& a6 = dv.amounts("A6");
+    const AmountRow& d5 = dv.amounts<D5>().row();
+    const AmountRow& d7 = dv.amounts<D7>().row();
+    const AmountRow& d8 = dv.amounts<D8>().row();
+    const AmountRow& a6 = dv.amounts<A6>().row();
     Builder b;
     b.captions(2);
 
@@ -417,9 +419,9 @@ bool VISSO15() {
 bool VISSO16() {
     page_key("16");
     const DeclarantView dv = declarant();
-    const AmountRow& d3 = dv.amounts("D3");
-    const AmountRow& d1 = dv.amounts("D1");
-    const AmountRow& d4 = dv.amounts("D4");
+    const AmountRow& d3 = dv.amounts<D3>().row();
+    const AmountRow& d1 = dv.amounts<D1>().row();
+    const AmountRow& d4 = dv.amounts<D4>().row();
     Builder b;
     b.captions(2);
 
@@ -480,11 +482,11 @@ bool VISSO17() {
     page_key("17");
     const DeclarantView dv = declarant();
     const Declarant& d = prog().D;
-    const AmountRow& d1 = dv.amounts("D1");
-    const AmountRow& d2 = dv.amounts("D2");
-    const AmountRow& d3 = dv.amounts("D3");
-    const AmountRow& l4 = dv.amounts("L4");
-    const AmountRow& a6 = dv.amounts("A6");
+    const AmountRow& d1 = dv.amounts<D1>().row();
+    const AmountRow& d2 = dv.amounts<D2>().row();
+    const AmountRow& d3 = dv.amounts<D3>().row();
+    const AmountRow& l4 = dv.amounts<L4>().row();
+    const AmountRow& a6 = dv.amounts<A6>().row();
     Builder b;
     b.captions(2);
 
@@ -581,18 +583,19 @@ bool VISSO17() {
 bool VISSO21() {
     page_key("21");
     const DeclarantView dv = declarant();
-    const TextRow gr1 = dv.text(carac::GR_1, 0), gr2 = dv.text(carac::GR_2, 1);
-    auto id = [&](int i) { return i <= 7 ? gr1.text(carac::gr_id(i)) : gr2.text(carac::gr_id(i)); };
+    const Text<GR1> gr1 = dv.text<GR1>(0);
+    const Text<GR2> gr2 = dv.text<GR2>(1);
+    auto id = [&](int i) { return i <= 7 ? gr1.text(GR1::id(i)) : gr2.text(GR2::id(i)); };
     Builder b;
-    b.when(prog().D.M_REGGRUPO == "+" && !dv.texts("GR").empty());
+    b.when(prog().D.M_REGGRUPO == "+" && !dv.texts<GR>().empty());
     b.captions(3);
-    b.line({amount_at(64, gr1.num("AMOUNT1"))});
+    b.line({amount_at(64, gr1.num(GR1::amount1))});
     b.line();
     for (int i = 1; i <= 4; ++i) b.line({text_at(47, id(i)), text_at(64, id(i + 5))});
     b.line({text_at(47, id(5))});
     b.captions(2);
-    b.line({amount_at(64, gr2.num("AMOUNT2"))});
-    b.line({text_at(60, gr2.num("NUMBER") != 0 ? STR(gr2.num("NUMBER"), 3) : "")});
+    b.line({amount_at(64, gr2.num(GR2::amount2))});
+    b.line({text_at(60, gr2.num(GR2::number) != 0 ? STR(gr2.num(GR2::number), 3) : "")});
     for (int i = 10; i <= 14; ++i) b.line({text_at(47, id(i))});
     b.pause();
     return show_lines(b.done());
@@ -602,10 +605,10 @@ bool VISSO22() {
     page_key("22");
     const DeclarantView dv = declarant();
     const Declarant& d = prog().D;
-    const AmountRow& d6 = dv.amounts("D6");
-    const AmountRow& co = dv.amounts("CO");
-    const AmountRow& d5 = dv.amounts("D5");
-    const AmountRow& l1 = dv.amounts("L1");
+    const AmountRow& d6 = dv.amounts<D6>().row();
+    const AmountRow& co = dv.amounts<CO>().row();
+    const AmountRow& d5 = dv.amounts<D5>().row();
+    const AmountRow& l1 = dv.amounts<L1>().row();
     const bool coop = d.M_REGTRIBU == "4";
     Builder b;
     b.captions(2);
@@ -646,20 +649,21 @@ bool VISSO22() {
 bool VISSO23() {
     page_key("23");
     const DeclarantView dv = declarant();
-    const TextRow fu1 = dv.text(carac::FU_1, 0), fu2 = dv.text(carac::FU_2, 1);
-    const std::string kind = fu1.text("KIND");
+    const Text<FU1> fu1 = dv.text<FU1>(0);
+    const Text<FU2> fu2 = dv.text<FU2>(1);
+    const std::string kind = fu1.text(FU1::kind);
     const std::string kind_text = kind == "A" ? cp("Fusión") : kind == "B" ? cp("Escisión") : kind == "C" ? "Canje de valores" : "";
     Builder b;
     b.captions(2);
-    b.when(prog().D.M_REGFUSIO == "+" && !dv.texts("FU").empty());
+    b.when(prog().D.M_REGFUSIO == "+" && !dv.texts<FU>().empty());
     b.line({text_at(48, kind), text_at(50, kind_text)});
-    b.line({text_at(8, fu1.text("ID")), text_at(26, fu1.text("NAME"))});
-    b.line({text_at(8, fu2.text("ID")), text_at(26, fu2.text("NAME"))});
-    const Date when = fu1.date("DATE");
+    b.line({text_at(8, fu1.text(FU1::id)), text_at(26, fu1.text(FU1::name))});
+    b.line({text_at(8, fu2.text(FU2::id)), text_at(26, fu2.text(FU2::name))});
+    const Date when = fu1.date(FU1::date);
     b.line({text_at(48, when.empty() ? std::string() : DTOC(when))});
-    b.line({amount_at(63, fu1.num("AMOUNT1"))});
-    b.line({amount_at(63, fu2.num("AMOUNT2"))});
-    b.line({amount_at(63, fu2.num("AMOUNT3"))}).pause();
+    b.line({amount_at(63, fu1.num(FU1::amount1))});
+    b.line({amount_at(63, fu2.num(FU2::amount2))});
+    b.line({amount_at(63, fu2.num(FU2::amount3))}).pause();
     return show_lines(b.done());
 }
 
@@ -668,13 +672,13 @@ bool VISSO24() {
     const DeclarantView dv = declarant();
     const Declarant& d = prog().D;
     const std::string& type = d.M_TIPOTRAN;
-    const AmountRow& a1 = dv.amounts("A1");
-    const AmountRow& a6 = dv.amounts("A6");
-    const AmountRow& l1 = dv.amounts("L1");
-    const AmountRow& l2 = dv.amounts("L2");
-    const AmountRow& l4 = dv.amounts("L4");
-    const AmountRow& l5 = dv.amounts("L5");
-    const AmountRow& t2 = dv.amounts("T2");
+    const AmountRow& a1 = dv.amounts<A1>().row();
+    const AmountRow& a6 = dv.amounts<A6>().row();
+    const AmountRow& l1 = dv.amounts<L1>().row();
+    const AmountRow& l2 = dv.amounts<L2>().row();
+    const AmountRow& l4 = dv.amounts<L4>().row();
+    const AmountRow& l5 = dv.amounts<L5>().row();
+    const AmountRow& t2 = dv.amounts<T2>().row();
     const double base = tax::partners_base(slot(a6, A6_BASE), type.empty() ? '1' : type[0]);
     Builder b;
     b.when(d.M_REGTRIBU == "3");
@@ -694,18 +698,18 @@ bool VISSO24() {
     constexpr int kPartners = 12;
     int shown = 0;
     double percent = 0, shares = 0;
-    for (const TextRow& t : list_rows(dv, carac::T1)) {
+    for (const Text<T1>& t : list_rows<T1>(dv)) {
         if (shown == kPartners) break;
-        const double p = t.num("PERCENT");
+        const double p = t.num(T1::percent);
         const double share = r2(base * p / 100);
         percent = r4(percent + p);
         shares = r2(shares + share);
-        Fields f{text_at(2, t.text("NIF")), text_at(13, t.text("REPRESENTATIVE")), text_at(15, t.text("PERSON"))};
-        if (type == "4") f.push_back(text_at(17, t.text("RESIDENT")));
-        f.push_back(text_at(19, t.text("NAME")));
-        f.push_back(text_at(49, t.text("PROVINCE")));
+        Fields f{text_at(2, t.text(T1::nif)), text_at(13, t.text(T1::representative)), text_at(15, t.text(T1::person))};
+        if (type == "4") f.push_back(text_at(17, t.text(T1::resident)));
+        f.push_back(text_at(19, t.text(T1::name)));
+        f.push_back(text_at(49, t.text(T1::province)));
         f.push_back(amount_at(57, share));
-        f.push_back(text_at(71, t.text("PERCENT")));
+        f.push_back(text_at(71, t.text(T1::percent)));
         b.line(f);
         ++shown;
     }
@@ -720,9 +724,9 @@ bool VISSO24() {
 bool VISSO26() {
     page_key("26");
     const DeclarantView dv = declarant();
-    const AmountRow& tr = dv.amounts("TR");
-    const AmountRow& l5 = dv.amounts("L5");
-    const AmountRow& l6 = dv.amounts("L6");
+    const AmountRow& tr = dv.amounts<TR>().row();
+    const AmountRow& l5 = dv.amounts<L5>().row();
+    const AmountRow& l6 = dv.amounts<L6>().row();
     Builder b;
     b.when(prog().D.M_REGCONJU == "+");
     b.captions(2);

@@ -179,7 +179,7 @@ void load_l2(Slots& l2, double carried, const Slots& deduc) {
 
 bool compute_l2(Slots& l2, const Slots& deduc, double factor, int slot) {
     fit(l2, L2_SLOTS);
-    const int e = std::clamp(slot, L2_FIRST_LINE, L2_LAST_LINE);
+    const int e = std::clamp<int>(slot, L2_FIRST_LINE, L2_LAST_LINE);
     bool accepted = true;
     for (const auto& b : L2_BROUGHT)
         if (b.slot == slot && r2(at(l2, slot)) > r2(at(deduc, b.element))) {

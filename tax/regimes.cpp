@@ -4,7 +4,7 @@ namespace tlv::tax {
 
 namespace {
 
-double net_of(const Slots& co, int result, const std::array<int, 3>& subtracted) {
+double net_of(const Slots& co, int result, const std::array<Slot<CO>, 3>& subtracted) {
     double v = r2(at(co, result));
     for (int k : subtracted) v -= r2(at(co, k));
     return r2(v);

@@ -8,6 +8,7 @@
 #include "ui/tables.h"
 #include "model/declarant.h"
 #include "model/layouts.h"
+#include "model/record_types.h"
 #include "runtime/console/console.h"
 #include "runtime/console/cp850.h"
 #include "runtime/format/format.h"
@@ -127,7 +128,7 @@ bool F_LOCA(const std::string& word) {
         auto begins = [&upper_prefix](const std::string& name) {
             return cp850_upper(name.substr(0, upper_prefix.size())) == upper_prefix;
         };
-        while (!e.eof() && (e.deleted() || !begins(e.text("NOMBRE")))) e.skip(1);
+        while (!e.eof() && (e.deleted() || !begins(e.text(model::empre::NOMBRE.name)))) e.skip(1);
         return !e.eof();
     };
     auto blank_rows = [&c](int from, int to) {
@@ -139,8 +140,8 @@ bool F_LOCA(const std::string& word) {
     while (more) {
         const int row = 15 + listed;
         blank_rows(row, row);
-        c.write_at(row, 37, TRANSFORM(e.num("NUMERO"), "9999"));
-        c.write_at(row, 43, e.text("NOMBRE"));
+        c.write_at(row, 37, TRANSFORM(e.num(model::empre::NUMERO.name), "9999"));
+        c.write_at(row, 43, e.text(model::empre::NOMBRE.name));
         ++listed;
         e.skip(1);
         more = next_match();

@@ -175,7 +175,7 @@ TEST(AccountsPages, TheOfficersListNamesEachOfficeAndTheRepresentativeIsNoAudito
         rows.push_back(who.str());
         rows.push_back(model::TextRow(model::carac::I4_OFFICE).str());
     }
-    ASSERT_TRUE(model::replace_texts(db(), kN, "I4", rows));
+    ASSERT_TRUE(model::replace_texts<tlv::model::I4>(db(), kN, rows));
     const PageRun s = run_page(pf, ViewTarget::Screen, VISCUR);
     EXPECT_EQ(s.pauses, 2);   // after ten officers, and at the end
     EXPECT_EQ(s.forced, 0);
@@ -206,10 +206,10 @@ TEST(AccountsPages, TheCertificateChoosesItsWordingByModelMeetingResultAndDeposi
         head.set_text("CONVOCATION", c.call);
         head.set_num("ADOPTEDPCT", c.adopted);
         head.set_text("PLACE", "MADRID");
-        std::vector<std::string> cj = model::read_texts(db(), kN, "CJ");
+        std::vector<std::string> cj = model::read_texts<tlv::model::CJ>(db(), kN);
         cj[0] = head.str();
-        ASSERT_TRUE(model::replace_texts(db(), kN, "CJ", cj));
-        if (!c.report) model::delete_texts(db(), kN, "IG");
+        ASSERT_TRUE(model::replace_texts<tlv::model::CJ>(db(), kN, cj));
+        if (!c.report) model::delete_texts<tlv::model::IG>(db(), kN);
         prog().MDEPODIGI = c.kind;
         const PageRun r = run_page(pf, ViewTarget::File, [] {
             VISCUC();

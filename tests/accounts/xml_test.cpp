@@ -71,16 +71,16 @@ void small_declarant() {
                 ymd(2019, 1, 1), ymd(2019, 12, 31));
     table::Workspace& w = db();
     ASSERT_TRUE(
-        model::write_texts(w, kN, "I2", {row_text(model::carac::I2, {{"DESCRIPTION", "MECANIZADO DE PIEZAS"}})}));
-    ASSERT_TRUE(model::write_texts(
-        w, kN, "I3",
+        model::write_texts<tlv::model::I2>(w, kN, {row_text(model::carac::I2, {{"DESCRIPTION", "MECANIZADO DE PIEZAS"}})}));
+    ASSERT_TRUE(model::write_texts<tlv::model::I3>(
+        w, kN,
         {row_text(model::carac::I3_FIRST,
                   {{"REGIME", "0"}, {"STAFF1", "     4"}, {"STAFF2", "     1"}, {"STAFF3", "  2.50"}}),
          row_text(model::carac::I3_STAFF, {{"STAFF5", "     2"}, {"STAFF10", "     3"}}),
          row_text(model::carac::I3_CAUSE, {{"CAUSE", "CAUSA PRIMERA"}})}));
-    ASSERT_TRUE(model::write_texts(
-        w, kN, "I4", officers({{"GARCIA LOPEZ, JUAN", true}, {"PÉREZ <GERENTE>", false}, {"MUÑOZ RUIZ, ANA", true}})));
-    ASSERT_TRUE(model::write_amounts(w, kN, "M6", {{1500.5}, {-200}}));
+    ASSERT_TRUE(model::write_texts<tlv::model::I4>(
+        w, kN, officers({{"GARCIA LOPEZ, JUAN", true}, {"PÉREZ <GERENTE>", false}, {"MUÑOZ RUIZ, ANA", true}})));
+    ASSERT_TRUE(model::write_amounts<tlv::model::M6>(w, kN, {{1500.5}, {-200}}));
     model::Declarant& d = prog().D;
     d.A_ACTI1[0] = 1000, d.A_ACTI1[1] = 250.5, d.A_ACTI1[10] = 300;
     d.A_ACTI2[0] = 900;
@@ -274,7 +274,7 @@ TEST(XmlAccountsFile, FileIsWellFormedAndUtf8WhateverTheTextsHold) {
         ProgramFixture pf;
         add_company(kN, {{"NOMBRE", c.name}, {"NIF", c.nif}, {"NOMBRVIA", c.street}, {"MUNIC", "A CORUÑA"}},
                     ymd(2019, 1, 1), ymd(2019, 12, 31));
-        ASSERT_TRUE(model::write_texts(db(), kN, "I4", officers({{c.name, true}})));
+        ASSERT_TRUE(model::write_texts<tlv::model::I4>(db(), kN, officers({{c.name, true}})));
         set_presenter(c.name, c.email);
         std::filesystem::create_directories(pf.root + "/D2_2019/007");
         { std::ofstream(deposit_host(pf)) << ""; }
@@ -413,11 +413,11 @@ TEST(XmlAccountsFile, CharacteristicsOfficersAndEmail) {
     const std::string cause2 = row_text(model::carac::I3_CAUSE, {{"CAUSE", "SEGUNDA"}});
     const std::string first = row_text(model::carac::I3_FIRST, {{"STAFF4", "  1.25"}});
     const std::string staff = row_text(model::carac::I3_STAFF, {{"STAFF14", "     9"}});
-    ASSERT_TRUE(model::write_texts(db(), kN, "I3", {first, staff, cause1, cause2}));
+    ASSERT_TRUE(model::write_texts<tlv::model::I3>(db(), kN, {first, staff, cause1, cause2}));
     // Twelve officers sign the certificate, one more does not: the first ten are written.
     std::vector<std::pair<std::string, bool>> list;
     for (int i = 1; i <= 13; ++i) list.emplace_back("CONSEJERO " + std::to_string(i), i != 2);
-    ASSERT_TRUE(model::write_texts(db(), kN, "I4", officers(list)));
+    ASSERT_TRUE(model::write_texts<tlv::model::I4>(db(), kN, officers(list)));
     prog().MMEM.set_text("MMEMPRECOR", std::string(50, ' '));
 
     auto keys = document_keys();
@@ -432,10 +432,10 @@ TEST(XmlAccountsFile, CharacteristicsOfficersAndEmail) {
     EXPECT_EQ(value_of(keys, 8081209), std::string(50, ' '));   // always written, blanks kept
 
     // Without the fourth row the key holds the third's text alone; without the third none.
-    ASSERT_TRUE(model::replace_texts(db(), kN, "I3", {first, staff, cause1}));
+    ASSERT_TRUE(model::replace_texts<tlv::model::I3>(db(), kN, {first, staff, cause1}));
     keys = document_keys();
     EXPECT_EQ(value_of(keys, 1903), "PRIMERA");
-    ASSERT_TRUE(model::replace_texts(db(), kN, "I3", {first}));
+    ASSERT_TRUE(model::replace_texts<tlv::model::I3>(db(), kN, {first}));
     keys = document_keys();
     EXPECT_EQ(value_of(keys, 1903), "(absent)");
     EXPECT_EQ(value_of(keys, 4123), "(absent)");

@@ -50,8 +50,8 @@ TEST(Rebuild, RefusedWhileAnotherWorkstationHoldsEmpre) {
 void add_declarant(int n) {
     tbl::Workspace& w = tlv::db();
     tlvtest::add_declarant(w, {.n = n, .texts = {{"NOMBRE", "SOCIEDAD " + std::to_string(n)}}});
-    ASSERT_TRUE(tlv::model::write_texts(w, n, "I3", {"0"}));
-    ASSERT_TRUE(tlv::model::write_amounts(w, n, "B ", std::vector<tlv::model::Slots>(4, tlv::model::Slots(21, n))));
+    ASSERT_TRUE(tlv::model::write_texts<tlv::model::I3>(w, n, {"0"}));
+    ASSERT_TRUE(tlv::model::write_amounts<tlv::model::B>(w, n, std::vector<tlv::model::Slots>(4, tlv::model::Slots(21, n))));
 }
 
 TEST(Delete, TheNumberOfADeletedDeclarantIsNotGivenAgain) {

@@ -164,7 +164,7 @@ TEST_F(Import, ConvertsThePreviousYearInstallation) {
     for (int n = 1; n <= 6; ++n) {
         SCOPED_TRACE("declarant " + std::to_string(n));
         // CARAC: the characteristics rows converted, the other rows copied, the rest left behind.
-        auto i3 = tlv::model::read_texts(t.w, n, "I3");
+        auto i3 = tlv::model::read_texts<tlv::model::I3>(t.w, n);
         ASSERT_EQ(i3.size(), n == 5 ? 2u : n == 6 ? 4u : 3u);
         EXPECT_EQ(rtrim(i3[0]), rtrim(tlv::admin::convert_first_i3(py::sample_text(n, "I3", 0))));
         EXPECT_EQ(rtrim(i3[1]), rtrim(py::sample_text(n, "I3", 1).substr(30, 30)));

@@ -54,7 +54,7 @@ TEST(ManagementReport, EightLinesStoredAsTypedWithTheYearsFigures) {
                }},
               {"+Ventas en aumento; márgenes estables.{Enter}{Enter}Sin hechos posteriores.{PgDn}{Enter}", {}}});
     EXPECT_TRUE(F_CUEINFOR());
-    const auto rows = model::read_texts(db(), kN, "IG");
+    const auto rows = model::read_texts<tlv::model::IG>(db(), kN);
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[0].substr(0, 60), pad(cp("Ventas en aumento; márgenes estables."), 60));
     EXPECT_EQ(rows[2].substr(0, 60), pad("Sin hechos posteriores.", 60));

@@ -19,7 +19,7 @@ namespace {
 constexpr int kN = 7;
 const std::string kSevenAccepts = "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
 
-std::vector<model::Slots> balance_rows(int n = kN) { return model::read_amounts(db(), n, "B ", 4); }
+std::vector<model::Slots> balance_rows(int n = kN) { return model::read_amounts<tlv::model::B>(db(), n); }
 
 // Characters of a UTF-8 text.
 int glyphs(const std::string& utf8) {
@@ -204,12 +204,12 @@ TEST(Balance, StoringKeepsOtherSlotsAndOtherDeclarants) {
     add_declarant(70);
     model::Slots other(model::kAmountSlots, 0.0);
     other[0] = 70;
-    ASSERT_TRUE(model::write_amounts(db(), 70, "B ", {other, other, other, other}));
+    ASSERT_TRUE(model::write_amounts<tlv::model::B>(db(), 70, {other, other, other, other}));
     add_declarant(kN);
     model::Slots mine(model::kAmountSlots, 0.0);
     mine[0] = 5;
     mine[40] = 99;   // a slot beyond the balance lines
-    ASSERT_TRUE(model::write_amounts(db(), kN, "B ", {mine, mine, mine, mine}));
+    ASSERT_TRUE(model::write_amounts<tlv::model::B>(db(), kN, {mine, mine, mine, mine}));
     Program& p = prog();
     p.A_ACTI1[0] = p.A_PASI1[0] = p.A_ACTI2[0] = p.A_PASI2[0] = 5;   // as loaded
 

@@ -270,7 +270,7 @@ TEST(CertificateScreen, SwitchingModelThreeToOneStoresAsShownAndLeavesRowsFourAn
     for (const char* f : {"AUDITFIRST", "AUDITLAST", "PRESENT", "PRESENTPCT", "REPRESENTED", "REPRESENTEDPCT", "ADOPTEDPCT"})
         ASSERT_TRUE(h.set_num(f, 0));
     const std::string loss1 = "LAS PERDIDAS DEL EJERCICIO POR IMPORTE DE      100.00 EUROS,";
-    ASSERT_TRUE(model::write_texts(db(), kN, "CJ",
+    ASSERT_TRUE(model::write_texts<tlv::model::CJ>(db(), kN,
                                    {h.str(), loss1, "SE COMPENSARAN CON LOS BENEFICIOS FUTUROS.", "ACTA UNO", "ACTA DOS"}));
     const auto before = carac("CJ");
     play(pf, {{"1",

@@ -34,11 +34,11 @@ std::string repeat(const std::string& keys, int n) {
 }
 
 // The 220 elements as stored.
-model::Slots stored(int n = kN) { return tax::ec_join(model::read_amounts(db(), n, "EC", 4)); }
+model::Slots stored(int n = kN) { return tax::ec_join(model::read_amounts<tlv::model::EC>(db(), n)); }
 
 // Stores the elements as the four rows, before the entry runs.
 void store(const model::Slots& acambi, int n = kN) {
-    ASSERT_TRUE(model::write_amounts(db(), n, "EC", tax::ec_split(acambi)));
+    ASSERT_TRUE(model::write_amounts<tlv::model::EC>(db(), n, tax::ec_split(acambi)));
 }
 
 double& el(model::Slots& a, int line, int column, int group, int table) {
@@ -107,7 +107,7 @@ TEST(Equity, TableTwoLineOneFollowsTableOneAndTheFourRowsAreStored) {
     el(expected, 2, 1, 1, 2) = 30;
     EXPECT_EQ(a, expected);
     // Where the elements lie in the rows: 1-60, 61-110, 111-170, 171-220.
-    auto rows = model::read_amounts(db(), kN, "EC", 4);
+    auto rows = model::read_amounts<tlv::model::EC>(db(), kN);
     EXPECT_DOUBLE_EQ(rows[0][1], 250);
     EXPECT_DOUBLE_EQ(rows[2][0], 1250);
     EXPECT_DOUBLE_EQ(rows[2][1], 30);

@@ -39,10 +39,10 @@ void store_result(double state, double regional) { store_row("L5", {{19, state},
 void store_return_kind(const std::string& kind) {
     model::TextRow r(model::carac::I3_FIRST);
     r.set_text(model::carac::i3_flag(8), kind);
-    ASSERT_TRUE(model::write_texts(db(), kN, "I3", {r.str()}));
+    ASSERT_TRUE(model::write_texts<tlv::model::I3>(db(), kN, {r.str()}));
 }
 
-std::vector<std::string> bank_rows() { return model::read_texts(db(), kN, "BA"); }
+std::vector<std::string> bank_rows() { return model::read_texts<tlv::model::BA>(db(), kN); }
 
 std::string rtrim(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
@@ -154,7 +154,7 @@ TEST(Finish, AccountsSummaryShowsTotalsAndWhatIsPresentAndMinusLeavesThemUnfinis
     Program& p = prog();
     p.A_ACTI1[0] = 1000, p.A_ACTI1[20] = 500.004, p.A_ACTI2[3] = 70;
     p.A_PASI1[9] = 250, p.A_PASI2[9] = -30;
-    ASSERT_TRUE(model::write_amounts(db(), kN, "M3", {model::Slots(40, 1.0)}));
+    ASSERT_TRUE(model::write_amounts<tlv::model::M3>(db(), kN, {model::Slots(40, 1.0)}));
     play(pf, {{"++{Enter}",
                [&] {
                    EXPECT_EQ(pf.at(6, 48, 12), "    1,500.00");
@@ -284,7 +284,7 @@ TEST(FinalData, ReceiptNotOfferedKeepsItsStoredValueAndABlankRecordIsDeleted) {
     ba.set_text("ACCOUNT", "9121000418450200051332");
     ba.set_text("RECEIPT", "2000000123456");
     ba.set_text("CASH", "+");
-    ASSERT_TRUE(model::write_texts(db(), kN, "BA", {ba.str()}));
+    ASSERT_TRUE(model::write_texts<tlv::model::BA>(db(), kN, {ba.str()}));
     // Another account; the receipt is not offered (no earlier return) and stays.
     play(pf, {{"+7620770024003102575766{Enter}{Enter}", {}}});
     EXPECT_TRUE(F_PREPABAN());

@@ -84,7 +84,7 @@ TEST(GroupData, ChangingOneIdentifierRewritesBothRowsKeepingTheRest) {
     for (int i = 10; i <= 14; ++i) r2 += "B000000" + std::to_string(i);
     r1 += std::string("   ") + "     1000.00";   // three blanks, the first amount
     r2 += std::string(" 12") + "        2.50";   // the number, the second amount
-    ASSERT_TRUE(model::write_texts(db(), kN, "GR", {r1, r2}));
+    ASSERT_TRUE(model::write_texts<tlv::model::GR>(db(), kN, {r1, r2}));
     // Groups: first amount, identifiers 1-5, 6-9, second amount and number, identifiers 10-14:
     // identifier 12 is the third field of the last group.
     play(pf, {{"+{PgDn}{PgDn}{PgDn}{PgDn}{Enter}{Enter}X99999999{PgDn}",

@@ -76,7 +76,7 @@ TEST(ProfitAndLoss, ResultReachesEveryScreenTheBalanceSheetAndTheDistribution) {
     EXPECT_DOUBLE_EQ(p.A_DIST1[0], 45000);
     EXPECT_DOUBLE_EQ(p.A_DIST1[11], 4500);
 
-    auto pe = model::read_amounts(db(), kN, "PE", 2);
+    auto pe = model::read_amounts<tlv::model::PE>(db(), kN);
     EXPECT_EQ(rows_of("DATOS", kN, "PE"), 2);
     EXPECT_DOUBLE_EQ(pe[0][0], 100000);
     EXPECT_DOUBLE_EQ(pe[0][3], -40000);
@@ -86,7 +86,7 @@ TEST(ProfitAndLoss, ResultReachesEveryScreenTheBalanceSheetAndTheDistribution) {
     EXPECT_DOUBLE_EQ(pe[0][57], 40000);
     EXPECT_DOUBLE_EQ(pe[0][61], 4500);    // line 12, slot 62
     for (double v : pe[1]) EXPECT_EQ(v, 0);
-    auto b = model::read_amounts(db(), kN, "B ", 4);
+    auto b = model::read_amounts<tlv::model::B>(db(), kN);
     EXPECT_EQ(rows_of("DATOS", kN, "B "), 4);
     EXPECT_DOUBLE_EQ(b[1][9], 45000);     // equity element 10, field 12 of the second row
     EXPECT_EQ(b[3][9], 0);
@@ -112,12 +112,12 @@ TEST(ProfitAndLoss, PreviousYearChangeIsKeptWhenTheDistributionIsEscaped) {
     EXPECT_EQ(p.A_PASI1[9], 0);
     EXPECT_EQ(p.A_DIST1[0], 0);
 
-    auto pe = model::read_amounts(db(), kN, "PE", 2);
+    auto pe = model::read_amounts<tlv::model::PE>(db(), kN);
     EXPECT_DOUBLE_EQ(pe[1][0], 2000);
     EXPECT_DOUBLE_EQ(pe[1][50], 2000);
     EXPECT_DOUBLE_EQ(pe[1][59], 300);
     EXPECT_DOUBLE_EQ(pe[1][61], 1700);
-    auto b = model::read_amounts(db(), kN, "B ", 4);
+    auto b = model::read_amounts<tlv::model::B>(db(), kN);
     EXPECT_DOUBLE_EQ(b[3][9], 2000);
     EXPECT_EQ(status_of(kN), "      ");
 }
@@ -171,7 +171,7 @@ TEST(ProfitAndLoss, DistributionRemainderIsTheBaseNotApplied) {
                    }},
                   {"{Enter}", {}}});
         EXPECT_TRUE(ENTRAPER()) << c.what;
-        auto pe = model::read_amounts(db(), kN, "PE", 2);
+        auto pe = model::read_amounts<tlv::model::PE>(db(), kN);
         for (int y = 0; y < 2; ++y) EXPECT_DOUBLE_EQ(pe[y][61], c.line12[y]) << c.what << " year " << y + 1;
     }
 }

@@ -30,7 +30,7 @@ const std::string kEditFirstAndAcceptAll = "+1000{PgDn}{Enter}{Enter}{Enter}{Ent
 
 // The balance sheet as stored before the screen runs: 5.00 in every element.
 void store_balance() {
-    ASSERT_TRUE(model::write_amounts(db(), kN, "B ", std::vector<model::Slots>(4, model::Slots(32, 5.0))));
+    ASSERT_TRUE(model::write_amounts<tlv::model::B>(db(), kN, std::vector<model::Slots>(4, model::Slots(32, 5.0))));
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ TEST(SaveFailure, EveryWriteOfTheBalanceSaveFailingInTurnIsReportedAndNeverLeave
             play(pf, {{kEditFirstAndAcceptAll, [&] { shown = pf.row(23); }}, {"{Enter}", {}}});
             saved = ENTRABAL();
         }
-        const auto rows = model::read_amounts(db(), kN, "B ", 4);
+        const auto rows = model::read_amounts<tlv::model::B>(db(), kN);
         if (saved) {
             EXPECT_EQ(shown.find("ERROR"), std::string::npos) << shown;
             EXPECT_DOUBLE_EQ(rows[0][0], 1000.0);
@@ -82,6 +82,6 @@ TEST(SaveFailure, ASaveThatReachesTheTablesShowsNoMessage) {
     play(pf, {{kEditFirstAndAcceptAll, {}}});
     EXPECT_TRUE(ENTRABAL());
     EXPECT_EQ(pf.row(23).find("ERROR"), std::string::npos);
-    EXPECT_DOUBLE_EQ(model::read_amounts(db(), kN, "B ", 4)[0][0], 1000.0);
+    EXPECT_DOUBLE_EQ(model::read_amounts<tlv::model::B>(db(), kN)[0][0], 1000.0);
     EXPECT_EQ(status_of(kN), "      ");
 }

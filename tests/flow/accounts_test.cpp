@@ -75,7 +75,7 @@ TEST(AccountsFlow, NotesTableOneEnteredAndReadBackAfterARestart) {
     {
         tlv::table::Workspace ws;
         ASSERT_TRUE(in.open_table(ws, tlv::model::kDatos));
-        const auto rows = tlv::model::read_amounts(ws, kN, "M1", 2);
+        const auto rows = tlv::model::read_amounts<tlv::model::M1>(ws, kN);
         EXPECT_DOUBLE_EQ(rows[0][0], 100);
         EXPECT_DOUBLE_EQ(rows[0][1], 200);
         EXPECT_DOUBLE_EQ(rows[0][2], -50);
@@ -128,7 +128,7 @@ TEST(AccountsFlow, FinishingWithABankAccountAfterAWrongOne) {
 
     tlv::table::Workspace ws;
     ASSERT_TRUE(in.open_table(ws, tlv::model::kCarac));
-    const auto ba = tlv::model::read_texts(ws, kN, "BA");
+    const auto ba = tlv::model::read_texts<tlv::model::BA>(ws, kN);
     ASSERT_EQ(ba.size(), 1u);
     EXPECT_EQ(ba[0].substr(0, 37), "9121000418450200051332" + std::string(15, ' '));
 }
@@ -155,7 +155,7 @@ TEST(AccountsFlow, CertificateOfALossWithModelThreeStoredAndReadBackAfterARestar
         std::vector<tlv::model::Slots> b = {tlv::model::Slots(21, 0.0), tlv::model::Slots(32, 0.0),
                                             tlv::model::Slots(21, 0.0), tlv::model::Slots(32, 0.0)};
         b[1][9] = -1234.56;
-        ASSERT_TRUE(tlv::model::write_amounts(wd, kN, "B ", b));
+        ASSERT_TRUE(tlv::model::write_amounts<tlv::model::B>(wd, kN, b));
     }
 
     // Option 6, [3], model 3: a new certificate opens editable with the loss proposed.

@@ -75,10 +75,10 @@ TEST(BalanceFlow, OptionsTwoAndThreeOfTheDeclarationMenu) {
     tlv::table::Workspace ws;
     ASSERT_TRUE(in.open_table(ws, tlv::model::kEmpre));
     ASSERT_TRUE(in.open_table(ws, tlv::model::kDatos));
-    auto b = tlv::model::read_amounts(ws, 7, "B ", 4);
+    auto b = tlv::model::read_amounts<tlv::model::B>(ws, 7);
     EXPECT_DOUBLE_EQ(b[0][0], 1000);
     EXPECT_DOUBLE_EQ(b[1][9], 75000);
-    auto pe = tlv::model::read_amounts(ws, 7, "PE", 2);
+    auto pe = tlv::model::read_amounts<tlv::model::PE>(ws, 7);
     EXPECT_DOUBLE_EQ(pe[0][0], 100000);
     EXPECT_DOUBLE_EQ(pe[0][49], -25000);
     EXPECT_DOUBLE_EQ(pe[0][50], 75000);

@@ -74,7 +74,7 @@ TEST(EquityFlow, TableTwoFollowsTableOneAndEscapeRestoresOneScreen) {
     tlv::table::Workspace ws;
     ASSERT_TRUE(in.open_table(ws, tlv::model::kEmpre));
     ASSERT_TRUE(in.open_table(ws, tlv::model::kDatos));
-    auto ec = tlv::model::read_amounts(ws, 9, "EC", 4);
+    auto ec = tlv::model::read_amounts<tlv::model::EC>(ws, 9);
     EXPECT_EQ(ws.cur().reccount(), 4);
     // Elements 1-60, 61-110, 111-170, 171-220 in the four rows; row 1 slot k is element k.
     EXPECT_DOUBLE_EQ(ec[0][0], 1000);    // line 1, column 1 of group 1

@@ -46,10 +46,10 @@ void add_declarants(const Install& in) {
     for (const auto& t : {model::kEmpre, model::kCarac, model::kDatos}) ASSERT_TRUE(in.open_table(ws, t));
     for (int n : {3, 5, 7, 9}) {
         tlvtest::add_declarant(ws, {.n = n, .texts = {{"NOMBRE", "SOCIEDAD " + std::to_string(n) + " SL"}}});
-        ASSERT_TRUE(model::write_texts(ws, n, "I3", {"0", "second"}));
-        ASSERT_TRUE(model::write_texts(ws, n, "I2", {"activity"}));
-        ASSERT_TRUE(model::write_amounts(ws, n, "B ", std::vector<model::Slots>(4, model::Slots(21, n))));
-        ASSERT_TRUE(model::write_amounts(ws, n, "PE", std::vector<model::Slots>(2, model::Slots(50, n))));
+        ASSERT_TRUE(model::write_texts<tlv::model::I3>(ws, n, {"0", "second"}));
+        ASSERT_TRUE(model::write_texts<tlv::model::I2>(ws, n, {"activity"}));
+        ASSERT_TRUE(model::write_amounts<tlv::model::B>(ws, n, std::vector<model::Slots>(4, model::Slots(21, n))));
+        ASSERT_TRUE(model::write_amounts<tlv::model::PE>(ws, n, std::vector<model::Slots>(2, model::Slots(50, n))));
     }
     // Declarant 9 deleted: its rows and its EMPRE row flagged.
     for (const char* alias : {"CARAC", "DATOS", "EMPRE"}) {

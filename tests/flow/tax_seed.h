@@ -83,17 +83,17 @@ inline void seed(const flow::Install& in, const Declarant& d) {
     i3.set_text(m::carac::i3_flag(22), std::string(1, d.rate_class));
     if (d.coop_rate) i3.set_num("COOPRATE", d.coop_rate);
     i3.set_text("TYPE", std::string(1, d.type));
-    ASSERT_TRUE(m::replace_texts(ws, d.n, "I3", {i3.str()}));
+    ASSERT_TRUE(m::replace_texts<tlv::model::I3>(ws, d.n, {i3.str()}));
     if (!d.partners.empty()) {
-        ASSERT_TRUE(m::replace_texts(ws, d.n, "T1", d.partners));
+        ASSERT_TRUE(m::replace_texts<tlv::model::T1>(ws, d.n, d.partners));
     }
 
     // The result of the year, in the profit and loss account and its distribution, and in the equity
     // of the balance sheet, so that the balance sheet squares with the result as its only entry on
     // either side when the assets hold the same amount.
     Slots pe = slots({{1, d.year_result}, {m::PE_DIST_FIRST, d.year_result}});
-    ASSERT_TRUE(m::write_amounts(ws, d.n, "PE", {pe, slots({})}));
-    ASSERT_TRUE(m::write_amounts(ws, d.n, "B ", {slots({{1, d.year_result}}), slots({{m::B_LIAB_RESULT, d.year_result}}),
+    ASSERT_TRUE(m::write_amounts<tlv::model::PE>(ws, d.n, {pe, slots({})}));
+    ASSERT_TRUE(m::write_amounts<tlv::model::B>(ws, d.n, {slots({{1, d.year_result}}), slots({{m::B_LIAB_RESULT, d.year_result}}),
                                                   slots({}), slots({})}));
     for (const auto& [type, rows] : d.datos) ASSERT_TRUE(m::write_amounts(ws, d.n, type, rows));
     ws.close_all();

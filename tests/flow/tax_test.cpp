@@ -355,7 +355,7 @@ TEST(TaxFlow, TheLiquidationRefusesAnUnbalancedBalanceSheet) {
             b[0] = slots({{1, 100000}});
             b[1] = slots({{tlv::model::B_LIAB_RESULT, 100000}});
             b[static_cast<std::size_t>(c.row - 1)][1] += 1000;
-            ASSERT_TRUE(tlv::model::write_amounts(ws, kN, "B ", b));
+            ASSERT_TRUE(tlv::model::write_amounts<tlv::model::B>(ws, kN, b));
         }
         const flow::Run r = in.run(to_tax_menu(kN) + "8" + kAcceptAdjustments + "{Dump}{Enter}{Dump}" + leave_tax_menu());
         ASSERT_EQ(r.status, 0) << c.name << r.err;

@@ -41,10 +41,10 @@ void add_finished_declarant(const Install& in) {
     assets[2] = 123456789.00;   // tangible fixed assets
     assets[20] = 1000.50;       // cash
     liabilities[0] = 123457789.50;
-    ASSERT_TRUE(tlv::model::write_amounts(ws, kN, "B ", {assets, liabilities, assets, liabilities}));
+    ASSERT_TRUE(tlv::model::write_amounts<tlv::model::B>(ws, kN, {assets, liabilities, assets, liabilities}));
     std::vector<double> profit(63, 0.0);
     profit[0] = 50000.00;
-    ASSERT_TRUE(tlv::model::write_amounts(ws, kN, "PE", {profit, profit}));
+    ASSERT_TRUE(tlv::model::write_amounts<tlv::model::PE>(ws, kN, {profit, profit}));
     auto officer = [](const char* name, const char* office) {
         tlv::model::TextRow r(tlv::model::carac::I4_OFFICER);
         r.set_text("NIF", "12345678Z");
@@ -52,7 +52,7 @@ void add_finished_declarant(const Install& in) {
         r.set_text("OFFICE", office);
         return r.str();
     };
-    ASSERT_TRUE(tlv::model::write_texts(ws, kN, "I4",
+    ASSERT_TRUE(tlv::model::write_texts<tlv::model::I4>(ws, kN,
                                         {officer("LOPEZ PEREZ, ANA", "1"), std::string(78, ' ') + "X",
                                          officer("RUIZ GIL, LUIS", "R"), std::string(78, ' ') + "X"}));
     ws.close_all();

@@ -11,6 +11,7 @@
 
 #include "model/catalog.h"
 #include "model/layouts.h"
+#include "model/records.h"
 #include "runtime/format/format.h"
 
 namespace tlv::model::testing {
@@ -323,7 +324,76 @@ TEST(Catalogue, TheI3FirstRowWithEveryFlagSetReadsEachFlagAndTheRegime) {
     TextRow row(carac::I3_FIRST, join(i3_first_every_flag().pieces));
     EXPECT_EQ(row.ch("REGIME"), '4');
     for (int n = 2; n <= 23; ++n) EXPECT_EQ(row.ch(carac::i3_flag(n)), n == 8 || n == 22 ? '1' : '+') << "flag " << n;
-    for (int n = 2; n <= 23; ++n) EXPECT_EQ(carac::I3_FIRST.field(carac::i3_flag(n)).pos, carac::i3_flag_position(n));
+    // Flags 2-14 lie at positions 2-14, flags 15-23 at positions 46-54.
+    const int kPosition[24] = {0, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 46, 47, 48, 49, 50, 51, 52, 53, 54};
+    for (int n = 2; n <= 23; ++n) {
+        EXPECT_EQ(carac::I3_FIRST.field(carac::i3_flag(n)).pos, kPosition[n]) << "flag " << n;
+        EXPECT_EQ(I3First::flag(n).pos, kPosition[n]) << "flag " << n;
+        EXPECT_EQ(Text<I3First>(row.str()).ch(I3First::flag(n)), row.ch(carac::i3_flag(n))) << "flag " << n;
+    }
+}
+
+// A typed row takes the handles of its own shape only, and a typed amount row the slots of its own
+// record only: another record's handle, or a bare number, does not compile.
+template <class Row, class F>
+concept ReadsField = requires(const Row& r, F f) { r.text(f); };
+template <class Row, class K>
+concept ReadsSlot = requires(const Row& r, K k) { r.value(k); };
+static_assert(ReadsField<Text<BA>, Field<BA>>);
+static_assert(!ReadsField<Text<BA>, Field<P1>>);
+static_assert(!ReadsField<Text<I3First>, Field<I3Staff>>);
+static_assert(!ReadsField<Text<BA>, const char*>);
+static_assert(ReadsSlot<Amounts<L1>, Slot<L1>>);
+static_assert(!ReadsSlot<Amounts<L1>, Slot<A6>>);
+static_assert(!ReadsSlot<Amounts<L1>, int>);
+
+TEST(Catalogue, TypedHandlesLieWhereTheRecordLayoutPutsThem) {
+    // Positions and widths of a few fields as the record layout gives them.
+    struct Case {
+        const char* what;
+        int pos, width, end;
+    };
+    const Case cases[] = {
+        {"I3 staff 1", I3First::staff(1).pos, I3First::staff(1).width, 20},
+        {"I3 staff 4", I3First::staff(4).pos, I3First::staff(4).width, 38},
+        {"I3 sheets", I3First::sheets.pos, I3First::sheets.width, 42},
+        {"I3 cooperative rate", I3First::coop_rate.pos, I3First::coop_rate.width, 44},
+        {"I3 type", I3First::type.pos, I3First::type.width, 45},
+        {"I3 reserved 1", I3First::reserved1.pos, I3First::reserved1.width, 63},
+        {"I3 reserved 2", I3First::reserved2.pos, I3First::reserved2.width, 69},
+        {"I3 drawn up", I3First::drawn_up.pos, I3First::drawn_up.width, 77},
+        {"I3 staff 5", I3Staff::staff(5).pos, I3Staff::staff(5).width, 6},
+        {"I3 staff 14", I3Staff::staff(14).pos, I3Staff::staff(14).width, 60},
+        {"GR id 7", GR1::id(7).pos, GR1::id(7).width, 63},
+        {"GR id 14", GR2::id(14).pos, GR2::id(14).width, 63},
+        {"BA group 5", BA::iban(5).pos, BA::iban(5).width, 22},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.pos + c.width - 1, c.end) << c.what;
+    EXPECT_EQ(I3First::staff(1).pos, 15);
+    EXPECT_EQ(I3Staff::staff(10).pos, 31);
+    EXPECT_EQ(BA::iban(1).pos, 3);
+}
+
+TEST(Catalogue, EveryAmountRecordTypeHasItsRowsAndSlots) {
+    struct Case {
+        const char* type;
+        int rows;
+        std::vector<int> slots;
+    };
+    const Case cases[] = {
+        {"B ", 4, {21, 32, 21, 32}}, {"PE", 2, {63, 63}}, {"A1", 1, {40}}, {"A6", 1, {50}}, {"L1", 1, {70}},
+        {"D8", 1, {70}},             {"CO", 1, {29}},     {"TR", 1, {70}}, {"EC", 4, {60, 50, 60, 50}},
+        {"M1", 2, {40, 40}},         {"M6", 2, {40, 40}},
+    };
+    for (const Case& c : cases) {
+        const AmountType* t = amount_type(c.type);
+        ASSERT_NE(t, nullptr) << c.type;
+        EXPECT_EQ(t->rows, c.rows) << c.type;
+        for (int r = 0; r < c.rows; ++r) EXPECT_EQ(t->slots[r], c.slots[static_cast<size_t>(r)]) << c.type << " row " << r + 1;
+    }
+    EXPECT_EQ(amount_types().size(), 32u);
+    EXPECT_EQ(amount_type("I3"), nullptr);
+    EXPECT_EQ(amount_type("L3"), nullptr);
 }
 
 // ---------------------------------------------------------------- numbers and dates at their edges

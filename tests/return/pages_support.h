@@ -111,8 +111,8 @@ inline void make_declarant(Data data) {
             r.set_num("COOPRATE", 20);
             for (int i = 1; i <= 4; ++i) r.set_text(carac::i3_staff(i), " 12.50");
         });
-        ASSERT_TRUE(write_texts(w, kN, "I3", {i3, filled(carac::I3_STAFF)}));
-        ASSERT_TRUE(write_texts(w, kN, "I2", {filled(carac::I2), filled(carac::I2)}));
+        ASSERT_TRUE(write_texts<tlv::model::I3>(w, kN, {i3, filled(carac::I3_STAFF)}));
+        ASSERT_TRUE(write_texts<tlv::model::I2>(w, kN, {filled(carac::I2), filled(carac::I2)}));
         std::vector<std::string> officers;
         for (const char* office : {"1", "R", "0", " ", "2", "3", "4", "5"}) {
             officers.push_back(filled(carac::I4_OFFICER, [office](TextRow& r) {
@@ -123,22 +123,22 @@ inline void make_declarant(Data data) {
             }));
             officers.push_back(filled(carac::I4_OFFICE));
         }
-        ASSERT_TRUE(write_texts(w, kN, "I4", officers));
+        ASSERT_TRUE(write_texts<tlv::model::I4>(w, kN, officers));
         std::vector<std::string> p1, p2, t1;
         for (int i = 0; i < 7; ++i) p1.push_back(filled(carac::P1));
         for (int i = 0; i < 7; ++i) p2.push_back(filled(carac::P2));
         for (int i = 0; i < 13; ++i)
             t1.push_back(filled(carac::T1, [](TextRow& r) { r.set_num("PERCENT", 5.1234); }));
-        ASSERT_TRUE(write_texts(w, kN, "P1", p1));
-        ASSERT_TRUE(write_texts(w, kN, "P2", p2));
-        ASSERT_TRUE(write_texts(w, kN, "T1", t1));
-        ASSERT_TRUE(write_texts(w, kN, "VI", {filled(carac::VI)}));
-        ASSERT_TRUE(write_texts(w, kN, "GR", {filled(carac::GR_1), filled(carac::GR_2)}));
-        ASSERT_TRUE(write_texts(w, kN, "FU", {filled(carac::FU_1, [](TextRow& r) { r.set_text("KIND", "B"); }), filled(carac::FU_2)}));
+        ASSERT_TRUE(write_texts<tlv::model::P1>(w, kN, p1));
+        ASSERT_TRUE(write_texts<tlv::model::P2>(w, kN, p2));
+        ASSERT_TRUE(write_texts<tlv::model::T1>(w, kN, t1));
+        ASSERT_TRUE(write_texts<tlv::model::VI>(w, kN, {filled(carac::VI)}));
+        ASSERT_TRUE(write_texts<tlv::model::GR>(w, kN, {filled(carac::GR_1), filled(carac::GR_2)}));
+        ASSERT_TRUE(write_texts<tlv::model::FU>(w, kN, {filled(carac::FU_1, [](TextRow& r) { r.set_text("KIND", "B"); }), filled(carac::FU_2)}));
         std::vector<std::string> ig(8, filled(carac::IG));
-        ASSERT_TRUE(write_texts(w, kN, "IG", ig));
-        ASSERT_TRUE(write_texts(w, kN, "CE", {filled(carac::CE)}));
-        ASSERT_TRUE(write_texts(w, kN, "CJ",
+        ASSERT_TRUE(write_texts<tlv::model::IG>(w, kN, ig));
+        ASSERT_TRUE(write_texts<tlv::model::CE>(w, kN, {filled(carac::CE)}));
+        ASSERT_TRUE(write_texts<tlv::model::CJ>(w, kN,
                                 {filled(carac::CJ_HEADER, [](TextRow& r) {
                                      r.set_text("MODEL", "4");
                                      r.set_text("CONVOCATION", "2");

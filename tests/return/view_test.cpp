@@ -288,7 +288,7 @@ TEST(ReturnPages, PartnersBeyondTwelveAreLeftOutAndTheUnidentifiedShareFillsARow
     make_declarant(Data::Transparent);
     const PageRun full_list = run_page(pf, ViewTarget::File, VISSO24);
     EXPECT_EQ(line_at(full_list, "24", 32, 2, 10), "ABCDEFGHIJ");   // the twelfth partner, no room for the rest
-    ASSERT_TRUE(model::replace_texts(db(), kN, "T1", {model::read_texts(db(), kN, "T1")[0]}));
+    ASSERT_TRUE(model::replace_texts<tlv::model::T1>(db(), kN, {model::read_texts<tlv::model::T1>(db(), kN)[0]}));
     const PageRun one = run_page(pf, ViewTarget::File, VISSO24);
     EXPECT_EQ(line_at(one, "24", 21, 71, 8), "  5.1234");
     EXPECT_EQ(line_at(one, "24", 22, 19, 23), "SOCIOS NO IDENTIFICADOS");

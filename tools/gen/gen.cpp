@@ -60,9 +60,7 @@ uint64_t mix(uint64_t a, uint64_t b) {
 
 // ---- text rows and amounts ----
 
-using model::TextRow;
-using namespace model;   // the slot names of the record catalogue
-namespace carac = model::carac;
+using namespace model;   // the record types and slot names of the record catalogue
 
 // An amount in cents as the number a field or slot holds.
 double units(Cents c) { return static_cast<double>(c) / 100.0; }
@@ -71,15 +69,25 @@ double units(Cents c) { return static_cast<double>(c) / 100.0; }
 Date dmy(int d, int m, int yy) { return Date::from_ymd(2000 + yy, m, d); }
 
 // A text right-aligned in its field, as the screens store counts typed as text.
-void right(TextRow& row, const std::string& field, const std::string& v) {
-    row.set_text(field, PADL(v, row.layout().field(field).width));
+template <class S>
+void right(Text<S>& row, Field<S> field, const std::string& v) {
+    row.set_text(field, PADL(v, field.width));
 }
 
-// A row of a layout with one text field.
-TextRow line(const model::TextLayout& layout, const char* field, std::string_view v) {
-    TextRow row(layout);
+// A row of a shape with one text field.
+template <class S>
+Text<S> line(Field<S> field, std::string_view v) {
+    Text<S> row;
     row.set_text(field, v);
     return row;
+}
+
+// The catalogue's name of a field (for the generator's own faults).
+template <class S>
+std::string field_name(Field<S> f) {
+    for (const TextField& t : S::layout().fields)
+        if (t.pos == f.pos && t.width == f.width) return t.name;
+    return std::to_string(f.pos);
 }
 
 std::string digits(Rng& r, int n) {
@@ -256,21 +264,27 @@ struct Declarant {
     // The first number a text field refused (the generator's own fault); generate() reports it.
     std::string fault;
 
-    Row& datos(Phase p, const std::string& type, bool deleted = false) {
-        rows[p].push_back(Row{true, type, {}, std::vector<Cents>(model::kAmountSlots, 0), deleted});
+    template <class R>
+    Row& datos(Phase p, bool deleted = false) {
+        rows[p].push_back(Row{true, R::code, {}, std::vector<Cents>(model::kAmountSlots, 0), deleted});
         return rows[p].back();
     }
-    // A text row, of the record type its layout belongs to.
-    void carac(Phase p, const TextRow& row, bool deleted = false) {
-        rows[p].push_back(Row{false, row.layout().type, row.str(), {}, deleted});
+    // A text row, of the record type its shape belongs to.
+    template <class S>
+    void carac(Phase p, const Text<S>& row, bool deleted = false) {
+        rows[p].push_back(Row{false, code_of<S>(), row.str(), {}, deleted});
     }
-    // A number into a text field through its layout; one the field cannot hold is remembered.
-    void num(TextRow& row, const char* field, double v) {
+    // A number into a text field; one the field cannot hold is remembered.
+    template <class S>
+    void num(Text<S>& row, Field<S> field, double v) {
         if (!row.set_num(field, v) && fault.empty())
-            fault = std::string(row.layout().type) + " " + field + " cannot hold " + std::to_string(v);
+            fault = std::string(code_of<S>()) + " " + field_name(field) + " cannot hold " + std::to_string(v);
     }
     // A number in hundredths: an amount in cents, or a percentage to two decimals.
-    void hundredths(TextRow& row, const char* field, Cents v) { num(row, field, units(v)); }
+    template <class S>
+    void hundredths(Text<S>& row, Field<S> field, Cents v) {
+        num(row, field, units(v));
+    }
 };
 
 // Profit and loss lines of one year (50) and the result.
@@ -481,17 +495,17 @@ Declarant make_declarant(uint64_t seed, int number) {
     int nact = barely_started ? 1 : static_cast<int>(r.range(1, 3));
     for (int i = 0; i < nact; ++i) {
         const Activity& a = i == 0 ? act : r.pick(kActivities);
-        TextRow l(carac::I2);
-        l.set_text("DESCRIPTION", a.text);
-        l.set_text("CODE", a.cnae);
+        Text<I2> l;
+        l.set_text(I2::description, a.text);
+        l.set_text(I2::activity_code, a.cnae);
         d.carac(kIdent, l);
     }
     int officers = static_cast<int>(r.range(1, 5));
     bool not_all_sign = officers > 1 && r.chance(10);
     {
-        TextRow l(carac::I3_FIRST);
-        l.set_text("REGIME", std::string(1, static_cast<char>('0' + regime)));
-        auto flag = [&l](int n, const char* v) { l.set_text(carac::i3_flag(n), v); };
+        Text<I3First> l;
+        l.set_text(I3First::regime, std::string(1, static_cast<char>('0' + regime)));
+        auto flag = [&l](int n, const char* v) { l.set_text(I3First::flag(n), v); };
         if (group) flag(2, "+");
         if (joint) flag(3, "+");
         if (small_co) flag(4, "+");
@@ -502,30 +516,30 @@ Declarant make_declarant(uint64_t seed, int number) {
         if (new_entity) flag(22, "1");
         if (r.chance(10)) flag(19, "+");
         int fixed_staff = static_cast<int>(std::min<Cents>(900, turnover / 6000000 + r.range(0, 4)));
-        right(l, carac::i3_staff(1), std::to_string(fixed_staff));
-        right(l, carac::i3_staff(2), std::to_string(std::max(0, fixed_staff + static_cast<int>(r.range(-2, 2)))));
-        right(l, carac::i3_staff(3), r.chance(40) ? std::to_string(r.range(1, 6)) + ".5" : "");
-        right(l, carac::i3_staff(4), r.chance(40) ? std::to_string(r.range(1, 6)) : "");
-        l.set_text("SHEETS", "8");
+        right(l, I3First::staff(1), std::to_string(fixed_staff));
+        right(l, I3First::staff(2), std::to_string(std::max(0, fixed_staff + static_cast<int>(r.range(-2, 2)))));
+        right(l, I3First::staff(3), r.chance(40) ? std::to_string(r.range(1, 6)) + ".5" : "");
+        right(l, I3First::staff(4), r.chance(40) ? std::to_string(r.range(1, 6)) : "");
+        l.set_text(I3First::sheets, "8");
         if (regime == 4) {
             static const int kRates[] = {20, 25, 30, 35};
-            d.num(l, "COOPRATE", r.pick(kRates));
-            l.set_text("TYPE", std::to_string(r.range(1, 3)));
+            d.num(l, I3First::coop_rate, r.pick(kRates));
+            l.set_text(I3First::type, std::to_string(r.range(1, 3)));
         } else if (regime == 3) {
             static const char* const kTypes[] = {"1", "3", "3", "4", "5", "6"};
-            l.set_text("TYPE", r.pick(kTypes));
+            l.set_text(I3First::type, r.pick(kTypes));
         }
-        l.set_date("DRAWNUP", dmy(static_cast<int>(r.range(1, 28)), 3, 20));
+        l.set_date(I3First::drawn_up, dmy(static_cast<int>(r.range(1, 28)), 3, 20));
         d.carac(kIdent, l);
-        TextRow s(carac::I3_STAFF);
-        for (int i = 5; i <= 14; ++i) right(s, carac::i3_staff(i), r.chance(60) ? std::to_string(r.range(0, 12)) : "");
+        Text<I3Staff> s;
+        for (int i = 5; i <= 14; ++i) right(s, I3Staff::staff(i), r.chance(60) ? std::to_string(r.range(0, 12)) : "");
         d.carac(kIdent, s);
         if (not_all_sign) {
-            d.carac(kIdent, line(carac::I3_CAUSE, "CAUSE", "EL ADMINISTRADOR NO FIRMA POR ENCONTRARSE AUSENTE"));
+            d.carac(kIdent, line(I3Cause::cause, "EL ADMINISTRADOR NO FIRMA POR ENCONTRARSE AUSENTE"));
             if (r.chance(50))
-                d.carac(kIdent, line(carac::I3_CAUSE, "CAUSE", "EN EL MOMENTO DE LA FORMULACION DE LAS CUENTAS"));
+                d.carac(kIdent, line(I3Cause::cause, "EN EL MOMENTO DE LA FORMULACION DE LAS CUENTAS"));
         }
-        if (r.chance(2)) d.carac(kIdent, line(carac::I3_CAUSE, "CAUSE", "TEXTO ANTERIOR SUSTITUIDO"), true);
+        if (r.chance(2)) d.carac(kIdent, line(I3Cause::cause, "TEXTO ANTERIOR SUSTITUIDO"), true);
     }
     // Officers: two rows each; a removed officer left as two deleted rows at the end of the list.
     int extra = r.chance(3) ? 1 : 0;
@@ -536,21 +550,21 @@ Declarant make_declarant(uint64_t seed, int number) {
         std::string name = person ? person_name(r, 35) : firm_name(r) + " S.L.";
         char code = officers == 1 ? '1' : i == 0 ? '5' : (i == officers - 1 ? '7' : '8');
         if (r.chance(5)) code = '9';
-        TextRow o(carac::I4_OFFICER);
-        o.set_text("NIF", nif);
-        o.set_text("NAME", name);
-        o.set_text("PERSON", person ? "F" : "J");
-        o.set_text("OFFICE", std::string(1, code));
-        o.set_text("SIGNSTAX", i == 0 ? "+" : "");
-        o.set_text("SIGNSCERT", i == 0 || code == '7' ? "+" : "");
-        o.set_text("MEETING", i == 0 ? "P" : code == '7' ? "S" : "");
-        o.set_text("SIGNSACCOUNTS", not_all_sign && i == officers - 1 ? "" : "+");
-        TextRow data(carac::I4_OFFICE);
-        data.set_date("APPOINTED", draw_date(r, 28, 1, 12, 5, 19));
-        right(data, "TERM", code == '9' ? "" : "5");
-        data.set_text("NOTARY", r.pick(kNotaries));
-        data.set_text("PROVINCE", pv.code);
-        data.set_text("ADDRESS", r.pick(kStreets));
+        Text<I4Officer> o;
+        o.set_text(I4Officer::nif, nif);
+        o.set_text(I4Officer::name, name);
+        o.set_text(I4Officer::person, person ? "F" : "J");
+        o.set_text(I4Officer::office, std::string(1, code));
+        o.set_text(I4Officer::signs_tax, i == 0 ? "+" : "");
+        o.set_text(I4Officer::signs_cert, i == 0 || code == '7' ? "+" : "");
+        o.set_text(I4Officer::meeting, i == 0 ? "P" : code == '7' ? "S" : "");
+        o.set_text(I4Officer::signs_accounts, not_all_sign && i == officers - 1 ? "" : "+");
+        Text<I4Office> data;
+        data.set_date(I4Office::appointed, draw_date(r, 28, 1, 12, 5, 19));
+        right(data, I4Office::term, code == '9' ? "" : "5");
+        data.set_text(I4Office::notary, r.pick(kNotaries));
+        data.set_text(I4Office::province, pv.code);
+        data.set_text(I4Office::address, r.pick(kStreets));
         bool gone = i >= officers;
         d.carac(kIdent, o, gone);
         d.carac(kIdent, data, gone);
@@ -571,16 +585,16 @@ Declarant make_declarant(uint64_t seed, int number) {
     make_distribution(r, capital, cur);
     make_distribution(r, capital, prev);
     {
-        Row& b1 = d.datos(kAccounts1, "B ");
+        Row& b1 = d.datos<B>(kAccounts1);
         for (int i = 1; i <= B_ASSETS; ++i) b1.slot(i) = cur.acti[i];
-        Row& b2 = d.datos(kAccounts1, "B ");
+        Row& b2 = d.datos<B>(kAccounts1);
         for (int i = 1; i <= B_LIABILITIES; ++i) b2.slot(i) = cur.pasi[i];
-        Row& b3 = d.datos(kAccounts1, "B ");
+        Row& b3 = d.datos<B>(kAccounts1);
         for (int i = 1; i <= B_ASSETS; ++i) b3.slot(i) = prev.acti[i];
-        Row& b4 = d.datos(kAccounts1, "B ");
+        Row& b4 = d.datos<B>(kAccounts1);
         for (int i = 1; i <= B_LIABILITIES; ++i) b4.slot(i) = prev.pasi[i];
-        put_year(d.datos(kAccounts1, "PE"), cur);
-        put_year(d.datos(kAccounts1, "PE"), prev);
+        put_year(d.datos<PE>(kAccounts1), cur);
+        put_year(d.datos<PE>(kAccounts1), prev);
     }
 
     // ---- capital holders, related operations, partners, group and merger data ----
@@ -595,36 +609,41 @@ Declarant make_declarant(uint64_t seed, int number) {
             std::string nif = person ? personal_nif(static_cast<long>(r.range(1000000, 79999999)))
                                      : company_nif('B', static_cast<long>(r.range(0, 9999999)));
             std::string name = person ? person_name(r, 35) : firm_name(r) + " S.L.";
-            TextRow l(list == 0 ? carac::P2 : carac::P1);
-            l.set_text("NIF", nif);
-            l.set_text("NAME", name);
-            l.set_text("PROVINCE", pv.code);
-            d.hundredths(l, "AMOUNT", capital * pct / 10000);
-            d.hundredths(l, "PERCENT", pct);
+            auto holding = [&]<class S>(Text<S> l) {
+                l.set_text(S::nif, nif);
+                l.set_text(S::name, name);
+                l.set_text(S::province, pv.code);
+                d.hundredths(l, S::amount, capital * pct / 10000);
+                d.hundredths(l, S::percent, pct);
+                return l;
+            };
             if (list == 0) {
-                l.set_text("PERSON", person ? "F" : "J");
+                Text<P2> l = holding(Text<P2>());
+                l.set_text(P2::person, person ? "F" : "J");
                 if (i == 0) {
-                    d.hundredths(l, "LISTPCT1", 10000);
-                    d.hundredths(l, "LISTPCT2", 0);
+                    d.hundredths(l, P2::list_pct1, 10000);
+                    d.hundredths(l, P2::list_pct2, 0);
                 }
+                d.carac(kTaxData, l, i >= holders);
+            } else {
+                d.carac(kTaxData, holding(Text<P1>()), i >= holders);
             }
-            d.carac(kTaxData, l, i >= holders);
         }
     }
     if (r.chance(30)) {
         int n = static_cast<int>(r.range(1, 3));
         for (int i = 0; i < n; ++i) {
             static const char* const kOps[] = {"1 ", "2 ", "3 ", "5 ", "8 ", "10", "12"};
-            TextRow l(carac::VI);
-            l.set_text("ID", company_nif('B', static_cast<long>(r.range(0, 9999999))));
-            l.set_text("NAME", firm_name(r));
-            l.set_text("PROVINCE", pv.code);
-            d.hundredths(l, "AMOUNT", r.part(turnover, 5, 80));
-            l.set_text("PERSON", "J");
-            l.set_text("LINK", std::string(1, static_cast<char>('A' + r.range(0, 11))));
-            l.set_text("OPERATION", r.pick(kOps));
-            l.set_text("DIRECTION", r.chance(50) ? "I" : "P");
-            l.set_text("METHOD", std::to_string(r.range(1, 5)) + "A");
+            Text<VI> l;
+            l.set_text(VI::id, company_nif('B', static_cast<long>(r.range(0, 9999999))));
+            l.set_text(VI::name, firm_name(r));
+            l.set_text(VI::province, pv.code);
+            d.hundredths(l, VI::amount, r.part(turnover, 5, 80));
+            l.set_text(VI::person, "J");
+            l.set_text(VI::link, std::string(1, static_cast<char>('A' + r.range(0, 11))));
+            l.set_text(VI::operation, r.pick(kOps));
+            l.set_text(VI::direction, r.chance(50) ? "I" : "P");
+            l.set_text(VI::method, std::to_string(r.range(1, 5)) + "A");
             d.carac(kTaxData, l);
         }
     }
@@ -635,42 +654,44 @@ Declarant make_declarant(uint64_t seed, int number) {
         for (int i = 0; i < n; ++i) {
             long long pct = i == n - 1 ? left : std::min<long long>(left, r.range(50000, 400000));
             left -= pct;
-            TextRow l(carac::T1);
-            l.set_text("NIF", company_nif('B', static_cast<long>(r.range(0, 9999999))));
-            l.set_text("NAME", firm_name(r));
-            l.set_text("PROVINCE", pv.code);
-            d.hundredths(l, "SHARE", base * pct / 1000000);
-            d.num(l, "PERCENT", static_cast<double>(pct) / 10000.0);
-            l.set_text("PERSON", "J");
-            l.set_text("RESIDENT", r.chance(90) ? "R" : "X");
-            l.set_text("REPRESENTATIVE", i == 0 ? "X" : "");
+            Text<T1> l;
+            l.set_text(T1::nif, company_nif('B', static_cast<long>(r.range(0, 9999999))));
+            l.set_text(T1::name, firm_name(r));
+            l.set_text(T1::province, pv.code);
+            d.hundredths(l, T1::share, base * pct / 1000000);
+            d.num(l, T1::percent, static_cast<double>(pct) / 10000.0);
+            l.set_text(T1::person, "J");
+            l.set_text(T1::resident, r.chance(90) ? "R" : "X");
+            l.set_text(T1::representative, i == 0 ? "X" : "");
             d.carac(kTaxData, l);
         }
     }
     if (group) {
-        TextRow g1(carac::GR_1), g2(carac::GR_2);
-        for (int i = 1; i <= 3; ++i) g1.set_text(carac::gr_id(i), company_nif('B', static_cast<long>(r.range(0, 9999999))));
-        d.hundredths(g1, "AMOUNT1", r.part(turnover, 100, 900));
-        d.num(g2, "NUMBER", static_cast<double>(r.range(2, 9)));
+        Text<GR1> g1;
+        Text<GR2> g2;
+        for (int i = 1; i <= 3; ++i) g1.set_text(GR1::id(i), company_nif('B', static_cast<long>(r.range(0, 9999999))));
+        d.hundredths(g1, GR1::amount1, r.part(turnover, 100, 900));
+        d.num(g2, GR2::number, static_cast<double>(r.range(2, 9)));
         // A zero second amount stays blank (it reads as zero).
-        if (Cents a2 = r.part(turnover, 0, 200)) d.hundredths(g2, "AMOUNT2", a2);
+        if (Cents a2 = r.part(turnover, 0, 200)) d.hundredths(g2, GR2::amount2, a2);
         d.carac(kTaxData, g1);
         d.carac(kTaxData, g2);
     }
     if (merger) {
         static const char* const kKinds[] = {"A", "B", "C"};
         std::string kind_op = r.pick(kKinds);
-        TextRow f1(carac::FU_1), f2(carac::FU_2);
-        f1.set_text("KIND", kind_op);
-        f1.set_text("ID", company_nif('B', static_cast<long>(r.range(0, 9999999))));
-        f1.set_text("NAME", firm_name(r) + " S.L.");
-        f1.set_date("DATE", draw_date(r, 28, 1, 12, 19, 19));
-        d.hundredths(f1, "AMOUNT1", r.part(turnover, 50, 500));
-        f2.set_text("KIND", kind_op);
-        f2.set_text("ID", company_nif('B', static_cast<long>(r.range(0, 9999999))));
-        f2.set_text("NAME", firm_name(r) + " S.A.");
-        d.hundredths(f2, "AMOUNT2", r.part(turnover, 50, 500));
-        if (Cents a3 = r.part(turnover, 0, 100)) d.hundredths(f2, "AMOUNT3", a3);   // blank when zero
+        Text<FU1> f1;
+        Text<FU2> f2;
+        f1.set_text(FU1::kind, kind_op);
+        f1.set_text(FU1::id, company_nif('B', static_cast<long>(r.range(0, 9999999))));
+        f1.set_text(FU1::name, firm_name(r) + " S.L.");
+        f1.set_date(FU1::date, draw_date(r, 28, 1, 12, 19, 19));
+        d.hundredths(f1, FU1::amount1, r.part(turnover, 50, 500));
+        f2.set_text(FU2::kind, kind_op);
+        f2.set_text(FU2::id, company_nif('B', static_cast<long>(r.range(0, 9999999))));
+        f2.set_text(FU2::name, firm_name(r) + " S.A.");
+        d.hundredths(f2, FU2::amount2, r.part(turnover, 50, 500));
+        if (Cents a3 = r.part(turnover, 0, 100)) d.hundredths(f2, FU2::amount3, a3);   // blank when zero
         d.carac(kTaxData, f1);
         d.carac(kTaxData, f2);
     }
@@ -687,8 +708,18 @@ Declarant make_declarant(uint64_t seed, int number) {
         Cents net = gross - deductions;
         Cents paid = r.chance(60) ? r.part(net, 0, 1200) : 0;
         Cents withheld = r.chance(30) ? r.part(turnover, 0, 2) : 0;
+        auto adjustment = [&d](int i) -> Row& {
+            switch (i) {
+            case 1: return d.datos<A1>(kTaxData);
+            case 2: return d.datos<A2>(kTaxData);
+            case 3: return d.datos<A3>(kTaxData);
+            case 4: return d.datos<A4>(kTaxData);
+            case 5: return d.datos<A5>(kTaxData);
+            default: return d.datos<A6>(kTaxData);
+            }
+        };
         for (int i = 1; i <= 6; ++i) {
-            Row& a = d.datos(kTaxData, "A" + std::to_string(i));
+            Row& a = adjustment(i);
             if (i == 1) {
                 a.slot(A_CARRIED) = cur.result();
                 a.cents[1] = -cur.resu[50];
@@ -698,55 +729,55 @@ Declarant make_declarant(uint64_t seed, int number) {
                 a.slot(A6_BASE) = tax_base;
             }
         }
-        Row& l1 = d.datos(kTaxData, "L1");
+        Row& l1 = d.datos<L1>(kTaxData);
         l1.slot(L1_BASE) = tax_base;
         l1.slot(L1_RATE) = tax_rate * 100;
         l1.slot(L1_AFTER_COOP) = gross;
-        Row& l2 = d.datos(kTaxData, "L2");
+        Row& l2 = d.datos<L2>(kTaxData);
         l2.cents[0] = gross;
         l2.cents[1] = deductions;
-        Row& l4 = d.datos(kTaxData, "L4");
+        Row& l4 = d.datos<L4>(kTaxData);
         l4.slot(L4_ADJUSTED) = gross;
         l4.slot(L4_NET) = net;
-        Row& l7 = d.datos(kTaxData, "L7");
+        Row& l7 = d.datos<L7>(kTaxData);
         l7.cents[2] = withheld;
         l7.cents[4] = paid;
-        Row& l5 = d.datos(kTaxData, "L5");
+        Row& l5 = d.datos<L5>(kTaxData);
         l5.slot(L5_STATE_SHARE) = net;
         l5.slot(L5_STATE_SUBTRACTED[0]) = withheld;
         l5.slot(L5_STATE_SUBTRACTED[1]) = paid;
         l5.slot(L5_STATE_RESULT) = net - withheld - paid;
-        Row& l6 = d.datos(kTaxData, "L6");
+        Row& l6 = d.datos<L6>(kTaxData);
         l6.cents[0] = 10000;   // the State's share, 100.00 %
         // The deduction screens store their records in the order they run; a record is written
         // only by an edited screen, so declarants who never touched them have none.
         if (deductions > 0 || prev_results < 0 || r.chance(30)) {
-            Row& d5 = d.datos(kTaxData, "D5");
+            Row& d5 = d.datos<D5>(kTaxData);
             if (prev_results < 0) d5.cents[0] = -prev_results;
-            Row& d1 = d.datos(kTaxData, "D1");
+            Row& d1 = d.datos<D1>(kTaxData);
             d1.cents[1] = deductions;
-            Row& d2 = d.datos(kTaxData, "D2");
+            Row& d2 = d.datos<D2>(kTaxData);
             if (deductions > 0) sprinkle(r, d2, 1, 51, 2, deductions);
-            d.datos(kTaxData, "D3");
-            if (r.chance(10)) sprinkle(r, d.datos(kTaxData, "D7"), 12, 18, 1, turnover / 100);
-            d.datos(kTaxData, "D8");
-            Row& d4 = d.datos(kTaxData, "D4");
+            d.datos<D3>(kTaxData);
+            if (r.chance(10)) sprinkle(r, d.datos<D7>(kTaxData), 12, 18, 1, turnover / 100);
+            d.datos<D8>(kTaxData);
+            Row& d4 = d.datos<D4>(kTaxData);
             if (deductions > 0) sprinkle(r, d4, 1, 22, 2, deductions);
-            d.datos(kTaxData, "D6");
+            d.datos<D6>(kTaxData);
         }
         if (regime == 4) {
-            Row& co = d.datos(kTaxData, "CO");
+            Row& co = d.datos<CO>(kTaxData);
             co.cents[0] = before_tax * r.range(60, 95) / 100;
             co.cents[1] = before_tax - co.cents[0];
             sprinkle(r, co, 3, 20, 3, turnover / 100);
         }
         if (regime == 3) {
-            Row& t2 = d.datos(kTaxData, "T2");
+            Row& t2 = d.datos<T2>(kTaxData);
             t2.cents[0] = tax_base;
             sprinkle(r, t2, 2, 15, 3, turnover / 100);
         }
         if (joint) {
-            Row& tr = d.datos(kTaxData, "TR");
+            Row& tr = d.datos<TR>(kTaxData);
             Cents vol = r.part(turnover, 100, 800);
             tr.cents[0] = vol;
             tr.cents[1] = turnover - vol;
@@ -754,14 +785,14 @@ Declarant make_declarant(uint64_t seed, int number) {
             tr.cents[9] = 10000 - tr.cents[8];
         }
         // A special-regime row left deleted after the regime was changed on the identification screen.
-        if (regime != 4 && r.chance(2)) d.datos(kTaxData, "CO", true).cents[0] = r.part(turnover, 0, 50);
+        if (regime != 4 && r.chance(2)) d.datos<CO>(kTaxData, true).cents[0] = r.part(turnover, 0, 50);
     }
 
     // ---- changes in equity ----
     if (r.chance(60)) {
         static const int kWidth[] = {60, 50, 60, 50};
         for (int row = 0; row < 4; ++row) {
-            Row& ec = d.datos(kEquity, "EC");
+            Row& ec = d.datos<EC>(kEquity);
             // Columns of ten lines each: capital, premium, reserves, previous results, result.
             ec.cents[0] = row < 2 ? prev.pasi[1] : cur.pasi[1];
             ec.cents[20] = row < 2 ? prev.pasi[5] + prev.pasi[6] : cur.pasi[5] + cur.pasi[6];
@@ -773,9 +804,19 @@ Declarant make_declarant(uint64_t seed, int number) {
     // ---- accounts: notes tables, management report, certificate ----
     bool accounts = d.cuenta != "  " || r.chance(75);
     if (accounts) {
+        auto notes = [&d](int m) -> Row& {
+            switch (m) {
+            case 1: return d.datos<M1>(kAccounts2);
+            case 2: return d.datos<M2>(kAccounts2);
+            case 3: return d.datos<M3>(kAccounts2);
+            case 4: return d.datos<M4>(kAccounts2);
+            case 5: return d.datos<M5>(kAccounts2);
+            default: return d.datos<M6>(kAccounts2);
+            }
+        };
         for (int m = 1; m <= 6; ++m) {
             for (int y = 0; y < 2; ++y) {
-                Row& row = d.datos(kAccounts2, "M" + std::to_string(m));
+                Row& row = notes(m);
                 const Year& yr = y == 0 ? cur : prev;
                 switch (m) {
                 case 1:
@@ -819,32 +860,32 @@ Declarant make_declarant(uint64_t seed, int number) {
             "NO SE HAN ADQUIRIDO ACCIONES O PARTICIPACIONES PROPIAS.",
             "",
         };
-        for (const char* text : kReport) d.carac(kAccounts2, line(carac::IG, "LINE", text));
+        for (const char* text : kReport) d.carac(kAccounts2, line(IG::line, text));
         int meet_day = static_cast<int>(r.range(1, 29));
-        TextRow ce(carac::CE);
-        ce.set_date("MEETING", dmy(meet_day, 6, 20));
+        Text<CE> ce;
+        ce.set_date(CE::meeting, dmy(meet_day, 6, 20));
         d.carac(kAccounts2, ce);
         int cert = sa ? (r.chance(50) ? 3 : 1) : r.chance(20) ? 5 : (d.nombre.find("S.L.U.") != std::string::npos ? 7 : 1);
         if (r.chance(10)) ++cert;   // the audited variant
         bool audited = cert % 2 == 0;
-        TextRow h(carac::CJ_HEADER);
-        h.set_text("MODEL", std::to_string(cert));
-        h.set_text("PLACE", d.munic);
-        h.set_date("SIGNED", dmy(30, 6, 20));
-        d.num(h, "AUDITFIRST", audited ? 1 : 0);
-        d.num(h, "AUDITLAST", audited ? static_cast<double>(r.range(12, 40)) : 0);
+        Text<CJHeader> h;
+        h.set_text(CJHeader::model_kind, std::to_string(cert));
+        h.set_text(CJHeader::place, d.munic);
+        h.set_date(CJHeader::signed_on, dmy(30, 6, 20));
+        d.num(h, CJHeader::audit_first, audited ? 1 : 0);
+        d.num(h, CJHeader::audit_last, audited ? static_cast<double>(r.range(12, 40)) : 0);
         if (cert >= 3 && cert <= 6) {
-            h.set_text("NEWSPAPER", r.pick(kNewspapers));
+            h.set_text(CJHeader::newspaper, r.pick(kNewspapers));
             Date published = dmy(meet_day > 15 ? meet_day - 15 : 1, 6, 20);
-            h.set_date("NEWSDATE", published);
-            h.set_date("GAZETTEDATE", published);
+            h.set_date(CJHeader::news_date, published);
+            h.set_date(CJHeader::gazette_date, published);
         }
-        h.set_text("CONVOCATION", "1");
-        d.num(h, "PRESENT", static_cast<double>(r.range(1, 6)));
-        d.num(h, "PRESENTPCT", static_cast<double>(r.range(60, 100)));
-        d.num(h, "REPRESENTED", 0);
-        d.num(h, "REPRESENTEDPCT", 0);
-        d.num(h, "ADOPTEDPCT", 100);
+        h.set_text(CJHeader::convocation, "1");
+        d.num(h, CJHeader::present, static_cast<double>(r.range(1, 6)));
+        d.num(h, CJHeader::present_pct, static_cast<double>(r.range(60, 100)));
+        d.num(h, CJHeader::represented, 0);
+        d.num(h, CJHeader::represented_pct, 0);
+        d.num(h, CJHeader::adopted_pct, 100);
         d.carac(kAccounts2, h);
         std::vector<std::string> agreement;
         Cents res = cur.pasi[B_LIAB_RESULT];
@@ -859,7 +900,7 @@ Declarant make_declarant(uint64_t seed, int number) {
         }
         if (cert == 5 || cert == 6) agreement.push_back("CARTA CERTIFICADA CON ACUSE DE RECIBO");
         if (cert == 3 || cert == 4) agreement.insert(agreement.end(), {"POR UNANIMIDAD AL FINAL DE LA SESION", ""});
-        for (const std::string& text : agreement) d.carac(kAccounts2, line(carac::CJ_LINE, "LINE", text));
+        for (const std::string& text : agreement) d.carac(kAccounts2, line(CJLine::line, text));
     }
 
     // ---- final data: bank account ----
@@ -871,9 +912,9 @@ Declarant make_declarant(uint64_t seed, int number) {
         auto ccc_digit = [](const std::string& s) { return static_cast<char>('0' + model::account_control_digit(s)); };
         std::string bban = bank + branch + ccc_digit(bank + branch) + ccc_digit(account) + account;
         std::string iban = model::spanish_iban_digits(bban) + bban;
-        TextRow b(carac::BA);
-        b.set_text("ACCOUNT", iban);
-        if (r.chance(10)) b.set_text("CASH", "+");
+        Text<BA> b;
+        b.set_text(BA::account, iban);
+        if (r.chance(10)) b.set_text(BA::cash, "+");
         bool gone = r.chance(3);   // cleared on the final-data screen: the row is deleted
         d.carac(kFinish, b, gone);
     }

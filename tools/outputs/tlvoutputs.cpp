@@ -132,9 +132,9 @@ int main(int argc, char** argv) {
         model::load_declarant(db(), n, p.D);
         const model::DeclarantView v(db(), n, p.D);
         p.MNUMERO = n;
-        p.MNOMBRE = v.empre("NOMBRE");
-        p.MPERINI = v.empre_date("PERINI");
-        p.MPERFIN = v.empre_date("PERFIN");
+        p.MNOMBRE = v.empre(model::empre::NOMBRE);
+        p.MPERINI = v.empre_date(model::empre::PERINI);
+        p.MPERFIN = v.empre_date(model::empre::PERFIN);
 
         for (const char* variant : {"E", "P"}) {
             filing::Options o;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "model/record_types.h"
 #include "runtime/table/table.h"
 
 namespace tlv::prevyear {
@@ -122,17 +123,30 @@ bool write(const std::string& dir, const Installation& inst, std::string& why) {
 
 // ---- the sample installation ----
 
+namespace {
+
+// An amount record type with all its rows.
+template <class R>
+std::pair<std::string, int> row_count() {
+    return {R::code, R::rows};
+}
+
+}  // namespace
+
 const std::vector<std::pair<std::string, int>>& sample_datos_types() {
     static const std::vector<std::pair<std::string, int>> t = {
-        {"A1", 1}, {"B ", 4}, {"D1", 1}, {"EC", 4}, {"L1", 1}, {"M1", 2}, {"M2", 2}, {"M3", 2},
-        {"M4", 2}, {"M5", 2}, {"M6", 2}, {"PE", 2}, {"TR", 1},
+        row_count<model::A1>(), row_count<model::B>(),  row_count<model::D1>(), row_count<model::EC>(),
+        row_count<model::L1>(), row_count<model::M1>(), row_count<model::M2>(), row_count<model::M3>(),
+        row_count<model::M4>(), row_count<model::M5>(), row_count<model::M6>(), row_count<model::PE>(),
+        row_count<model::TR>(),
     };
     return t;
 }
 
 const std::vector<std::pair<std::string, int>>& sample_carac_types() {
     static const std::vector<std::pair<std::string, int>> t = {
-        {"BA", 1}, {"CE", 1}, {"I2", 2}, {"I3", 3}, {"I4", 2}, {"IG", 8}, {"P1", 1}, {"P2", 1}, {"T1", 2}, {"VI", 1},
+        {model::BA::code, 1}, {model::CE::code, 1}, {model::I2::code, 2}, {model::I3::code, 3}, {model::I4::code, 2},
+        {model::IG::code, 8}, {model::P1::code, 1}, {model::P2::code, 1}, {model::T1::code, 2}, {model::VI::code, 1},
     };
     return t;
 }
@@ -158,11 +172,11 @@ std::string sample_text(int n, const std::string& type, int r) {
     std::string s(kCaracTextWidth, ' ');
     for (int k = 0; k < kCaracTextWidth; ++k) s[k] = kChars[(k + 3 * n + 5 * t + 7 * r) % 36];
     // The first characteristics row: character 4 is a size mark "1", "2" or another value.
-    if (type == "I3" && r == 0) s[3] = "12X"[n % 3];
+    if (type == model::I3::code && r == 0) s[3] = "12X"[n % 3];
     // Declarant and row written in plain view at the start of the text, for a reader of the tables.
     char head[16];
     std::snprintf(head, sizeof head, "%03d%s%d", n, type.c_str(), r);
-    if (type != "I3") s.replace(0, std::string(head).size(), head);
+    if (type != model::I3::code) s.replace(0, std::string(head).size(), head);
     return s;
 }
 

@@ -200,7 +200,9 @@ DirCheck check_directory(const std::string& dir) {
         table::Err e;
         std::string m;
         std::unique_ptr<table::Dbf> d = table::Dbf::open(source_path(dir, file), false, e, m);
-        if (!d || !layout_ok(file, *d)) return DirCheck::Unreadable;
+        // A table whose header counts rows its file does not hold is not a whole table of the
+        // previous year either.
+        if (!d || !layout_ok(file, *d) || d->missing_rows() > 0) return DirCheck::Unreadable;
     }
     return DirCheck::Ok;
 }
@@ -326,12 +328,22 @@ struct Source {
     std::string text(long i, int f) const { return std::string(dbf->text(row(i), f)); }
 };
 
-// Opens a source table; with `rows`, reads every row too.
-bool read_source(const std::string& dir, const char* file, Source& s, std::string& why, bool rows = true) {
+// Opens a source table and holds it unchanged until it is closed (another workstation of the
+// previous year that has it exclusively, or holds a row, the append or the whole file, sets
+// `busy`); with `rows`, reads every row too. A table cut short (its header counts rows the file
+// does not hold) is refused.
+bool read_source(const std::string& dir, const char* file, Source& s, std::string& why, bool& busy, bool rows = true) {
     table::Err e;
     std::string m;
     s.dbf = table::Dbf::open(source_path(dir, file), false, e, m);
     if (!s.dbf) return unchanged(why, m);
+    if (!table::hold_unchanged(*s.dbf)) {
+        busy = errno == EAGAIN || errno == EACCES;
+        return unchanged(why, std::string(file) + ": " + (busy ? "in use" : std::strerror(errno)));
+    }
+    if (s.dbf->missing_rows() > 0)
+        return unchanged(why, std::string(file) + ": " + std::to_string(s.dbf->missing_rows()) +
+                                  " rows counted that the file does not hold");
     if (!rows) return true;
     s.rows = Bytes(static_cast<size_t>(s.dbf->count()) * s.dbf->record_length());
     if (s.dbf->count() > 0 && !s.dbf->read_rows(1, s.dbf->count(), s.rows.get()))
@@ -824,9 +836,13 @@ ImportResult import_previous_year(table::Workspace& w, const std::string& dir, M
         return give_up();
     }
     Source s_empre, s_carac, s_datos;
-    if (!read_source(dir, "TLVEMPRE.DBF", s_empre, why) || !read_source(dir, "TLVCARAC.DBF", s_carac, why) ||
-        !read_source(dir, "TLVDATOS.DBF", s_datos, why, false))
-        return give_up();
+    bool busy = false;
+    if (!read_source(dir, "TLVEMPRE.DBF", s_empre, why, busy) || !read_source(dir, "TLVCARAC.DBF", s_carac, why, busy) ||
+        !read_source(dir, "TLVDATOS.DBF", s_datos, why, busy, false)) {
+        if (!busy) return give_up();
+        remove_work_folder(work);
+        return finish(w, ImportResult::Busy, why);
+    }
     Target empre, carac, datos, libros;
     if (!make_target(work, model::kEmpre.file, layout[model::kEmpre.area - 1], empre, why) ||
         !make_target(work, model::kCarac.file, layout[model::kCarac.area - 1], carac, why) ||

@@ -1077,6 +1077,10 @@ bool Ndx::rebuild() {
     total_ = next_block;
     free_ = 0;
     nentries_ = static_cast<uint32_t>(n);
+    // The file now holds exactly these blocks: a block allocated later in the session is new, and
+    // is never read back for the verified mark (the count from before the rebuild may be larger
+    // than the file).
+    session_total_ = total_;
     // Built here: sound by construction.
     known_ = true;
     blocks_hash_ = 0;

@@ -1382,6 +1382,10 @@ bool Area::commit() {
 
 bool hold_exclusive(const Dbf& d) { return os::ops().lock(d.fd(), kOpenByte, 1, os::LockKind::Write, false) == 0; }
 
+// The open byte and every lock byte above it (append, rows, file), shared: len 0 reaches the end of
+// all offsets.
+bool hold_unchanged(const Dbf& d) { return os::ops().lock(d.fd(), kOpenByte, 0, os::LockKind::Read, false) == 0; }
+
 // ---- Workspace ----
 
 Workspace::Workspace() {

@@ -310,6 +310,12 @@ private:
 // it): nobody can open it, shared or exclusive, until the file is closed. False when someone has
 // it open.
 bool hold_exclusive(const Dbf& d);
+// Holds the table as a reader that nobody changes meanwhile: the open lock shared (as a shared
+// use() holds it) and the append, row and file locks shared as well, so that until the file is
+// closed no workstation opens it exclusively, locks a row, appends or locks the whole file. False
+// with errno EAGAIN (or EACCES) when another open file holds one of them, with another errno on a
+// system error.
+bool hold_unchanged(const Dbf& d);
 
 // Begins a save of several rows in the area and cancels it on leaving the scope unless commit()
 // ended it (see the top of this file).

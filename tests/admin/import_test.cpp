@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -328,6 +329,94 @@ TEST_F(Import, RefusedWhileAnotherWorkstationHoldsATable) {
         EXPECT_TRUE(t.empre().seek(50.0));
     }
     // Once the other workstation has left, the same import goes through.
+    ASSERT_EQ(in.run(std::string(kImport) + "-" + flow::kLeave).status, 0);
+    Tables t(in.dir);
+    EXPECT_FALSE(t.empre().seek(50.0));
+    EXPECT_TRUE(t.empre().seek(6.0));
+}
+
+// The previous year's installation still in use on another workstation: a source table held
+// exclusively, one of its rows locked (a save under way), or the whole file locked. The import is
+// refused as busy and nothing changes; a workstation that only has the table open does not stop it.
+TEST_F(Import, RefusedWhileAnotherWorkstationHoldsASourceTable) {
+    ASSERT_EQ(in.run(std::string("{Enter}") + flow::kLeave).status, 0);
+    const struct {
+        const char* table;
+        tlvtest::Holder::Hold how;
+    } cases[] = {
+        {"TLVEMPRE.DBF", tlvtest::Holder::Hold::Exclusive},
+        {"TLVDATOS.DBF", tlvtest::Holder::Hold::Row},
+        {"TLVCARAC.DBF", tlvtest::Holder::Hold::File},
+        {"TLVDATOS.DBF", tlvtest::Holder::Hold::File},
+    };
+    const char* files[] = {"TLVEMPRE.DBF", "TLVCARAC.DBF", "TLVDATOS.DBF", "TLVEMPRE.NDX",
+                           "TLVCARAC.NDX", "TLVDATOS.NDX", "TLVMEMOR.MEM"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " hold " + std::to_string(static_cast<int>(c.how)));
+        std::map<std::string, std::string> before;
+        for (const char* f : files) before[f] = tlvtest::file_bytes(in.path(f));
+        flow::Run r;
+        {
+            tlvtest::Holder other(in.root + "/TLVI18/" + c.table, c.how);
+            ASSERT_TRUE(other.holding());
+            r = in.run(std::string(kImport) + "{Dump}{Enter}-" + flow::kLeave);
+        }
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_AT(r.screens[0], 23, 4, "¡ FICHEROS EN USO EN OTRO PUESTO ! Repita cuando los demás hayan salido");
+        for (const auto& [f, bytes] : before) EXPECT_EQ(tlvtest::file_bytes(in.path(f)), bytes) << f;
+        EXPECT_FALSE(in.exists("LIBROS.DBF"));
+        EXPECT_FALSE(in.exists("TLVIMPOR.TMP"));
+        Tables t(in.dir);
+        ASSERT_TRUE(t.ok) << t.why;
+        EXPECT_TRUE(t.empre().seek(50.0));
+    }
+    // Another workstation that only has the source open lets the import go through.
+    {
+        tlvtest::Holder other(in.root + "/TLVI18/TLVDATOS.DBF", tlvtest::Holder::Hold::Open);
+        ASSERT_TRUE(other.holding());
+        ASSERT_EQ(in.run(std::string(kImport) + "-" + flow::kLeave).status, 0);
+    }
+    Tables t(in.dir);
+    EXPECT_FALSE(t.empre().seek(50.0));
+    EXPECT_TRUE(t.empre().seek(6.0));
+}
+
+// A source table cut short (its header counts rows the file no longer holds) is refused as a
+// table that is not of the previous year: nothing is imported, nothing replaced.
+TEST_F(Import, ASourceTableCutShortIsRefused) {
+    ASSERT_EQ(in.run(std::string("{Enter}") + flow::kLeave).status, 0);
+    const char* files[] = {"TLVEMPRE.DBF", "TLVCARAC.DBF", "TLVDATOS.DBF", "TLVEMPRE.NDX",
+                           "TLVCARAC.NDX", "TLVDATOS.NDX", "TLVMEMOR.MEM"};
+    for (const char* table : {"TLVDATOS.DBF", "TLVEMPRE.DBF", "TLVCARAC.DBF"}) {
+        SCOPED_TRACE(table);
+        const std::string src = in.root + "/TLVI18/" + table;
+        const std::string whole = tlvtest::file_bytes(src);
+        long header = 0, reclen = 0, count = 0;
+        {
+            tbl::Err e;
+            std::string m;
+            auto d = tbl::Dbf::open(src, false, e, m);
+            ASSERT_TRUE(d) << m;
+            header = d->header().header_length;
+            reclen = d->record_length();
+            count = d->count();
+        }
+        ASSERT_GE(count, 2);
+        // Half the rows and part of the next one are left.
+        fs::resize_file(src, static_cast<uintmax_t>(header + (count / 2) * reclen + reclen / 2));
+        std::map<std::string, std::string> before;
+        for (const char* f : files) before[f] = tlvtest::file_bytes(in.path(f));
+        flow::Run r = in.run("{Enter}34{Enter}{Dump}{Enter}-" + std::string(flow::kLeave));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_AT(r.screens[0], 23, 4, "¡ LOS FICHEROS DEL DIRECTORIO \\TLVI18 NO SON DE 2018 !");
+        for (const auto& [f, bytes] : before) EXPECT_EQ(tlvtest::file_bytes(in.path(f)), bytes) << f;
+        EXPECT_FALSE(in.exists("LIBROS.DBF"));
+        {
+            std::ofstream out(src, std::ios::binary | std::ios::trunc);
+            out << whole;
+        }
+    }
+    // Whole again, the same tables import.
     ASSERT_EQ(in.run(std::string(kImport) + "-" + flow::kLeave).status, 0);
     Tables t(in.dir);
     EXPECT_FALSE(t.empre().seek(50.0));

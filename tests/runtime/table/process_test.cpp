@@ -282,6 +282,93 @@ TEST_F(Processes, KilledInTheMiddleOfAppendsLeavesAUsableTable) {
     }
 }
 
+// A workstation that has changed the index before goes on after another one died in the middle of
+// an index change. Its next change finds the index marked "being changed", rebuilds it (packed: the
+// file gets shorter than the one this workstation last changed) and goes on with an insert that
+// splits a packed leaf, in a new block at the new end of the file. Each save is reported as it
+// ended up in the table: reported done, in the table and in the index.
+TEST_F(Processes, ASaveAfterAnotherDiedInAnIndexChangeIsReportedAsItEnded) {
+    const struct {
+        const char* what;
+        std::function<bool(Workspace&, const std::string& src)> save;   // true when reported done
+        long rows;         // rows the table holds afterwards
+        long recno;        // a row the save wrote
+        double empresa;    // and its EMPRESA
+    } cases[] = {
+        {"append",
+         [](Workspace& w, const std::string&) {
+             Area& a = w.cur();
+             return w.ADDREC(0) && a.put_num("EMPRESA", 450) && a.put_text("APARTADO", "K ") &&
+                    a.put_text("TEXTO", "row " + std::to_string(a.recno())) && a.unlock();
+         },
+         302, 301, 450},
+        {"key change",
+         [](Workspace& w, const std::string&) {
+             Area& a = w.cur();
+             return a.go_to(2) && w.RECLOCK(0) && a.put_num("EMPRESA", 451) && a.unlock();
+         },
+         301, 2, 451},
+        {"append from another table",
+         [](Workspace& w, const std::string& src) { return w.cur().append_from(src); },
+         303, 303, 453},
+    };
+    for (const auto& c : cases) {
+        TempDir d;
+        const std::string t = d.path("TLVCARAC.DBF"), x = d.path("TLVCARAC.NDX"), src = d.path("FUENTE.DBF");
+        {
+            Workspace w;
+            make_table(w, 1, src, shared_fields(), "FUENTE");
+            add_row(w, 452, "K ", "row 302");
+            add_row(w, 453, "K ", "row 303");
+        }
+        Workspace ws;
+        make_table(ws, 1, t, shared_fields(), "CARAC", x, kCaracKey);
+        // Keys in random order leave the leaves part full: more blocks than a packed rebuild makes.
+        std::mt19937 rng(31);
+        for (int i = 0; i < 300; ++i) {
+            Area& a = ws.cur();
+            ASSERT_TRUE(ws.ADDREC(0)) << ws.message();
+            ASSERT_TRUE(a.put_num("EMPRESA", static_cast<double>(1 + rng() % 900)));
+            ASSERT_TRUE(a.put_text("APARTADO", "K "));
+            ASSERT_TRUE(a.put_text("TEXTO", "row " + std::to_string(a.recno())));
+            ASSERT_TRUE(a.unlock()) << ws.message();
+        }
+        struct stat before;
+        ASSERT_EQ(::stat(x.c_str(), &before), 0);
+
+        // The other workstation marks the index "being changed" and dies.
+        pid_t pid = spawn();
+        if (pid == 0) {
+            Workspace w;
+            if (!w.cur().use(t) || !w.cur().index_add(x, kCaracKey)) ::_exit(2);
+            if (!w.cur().index()->begin_write()) ::_exit(3);
+            ::raise(SIGKILL);
+            ::_exit(4);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.what << ": " << status;
+
+        const bool done = c.save(ws, src);
+        EXPECT_TRUE(done) << c.what << ": " << ws.message();
+        struct stat after;
+        ASSERT_EQ(::stat(x.c_str(), &after), 0);
+        EXPECT_LT(after.st_size, before.st_size) << c.what << ": the index was rebuilt packed";
+        ASSERT_TRUE(ws.cur().close());
+        Workspace check;
+        ASSERT_TRUE(check.cur().use(t));
+        EXPECT_EQ(check.cur().reccount(), c.rows) << c.what;
+        ASSERT_TRUE(check.cur().go_to(c.recno));
+        EXPECT_EQ(check.cur().num("EMPRESA"), c.empresa) << c.what;
+        ASSERT_TRUE(check.cur().index_add(x, kCaracKey));
+        EXPECT_EQ(index_entries(check.cur()), model_entries(t, kCaracKey)) << c.what;
+        std::string why;
+        ASSERT_TRUE(check.cur().index()->begin_read());
+        EXPECT_TRUE(check.cur().index()->verify(why)) << c.what << ": " << why;
+        check.cur().index()->end_read();
+    }
+}
+
 // A process that dies at each write the store makes, in turn: before the write and after it.
 class DieAt : public os::Ops {
 public:

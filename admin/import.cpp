@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sys/mman.h>
@@ -18,6 +19,7 @@
 #include "runtime/format/format.h"
 #include "runtime/platform/platform.h"
 #include "runtime/table/fileset.h"
+#include "runtime/table/os.h"
 
 namespace tlv::admin {
 
@@ -763,14 +765,19 @@ bool reopen_program_tables(table::Workspace& w, std::string& why) {
 
 // Ends the import: every table closed and the program's four opened shared again.
 ImportResult finish(table::Workspace& w, ImportResult result, std::string& why) {
-    w.close_all();
+    // The areas hold tables the import only read (its writes go to the work folder): a closing
+    // error is told, and an import put in place is then not reported done.
+    const bool closed = w.close_all();
+    if (!closed && why.empty()) why = w.message();
+    if (!closed && result == ImportResult::Done) result = ImportResult::Failed;
     w.set_deleted_hidden(true);
     std::string reopen_why;
     if (!reopen_program_tables(w, reopen_why)) {
         if (why.empty()) why = reopen_why;
         return result == ImportResult::Done ? ImportResult::Failed : result;
     }
-    w.unlock_all();
+    // Tables just opened hold no pending row: the unlock writes nothing.
+    (void)w.unlock_all();
     return result;
 }
 
@@ -809,7 +816,11 @@ ImportResult import_previous_year(table::Workspace& w, const std::string& dir, M
     w.set_deleted_hidden(true);
     // This year's tables, all three exclusively, before anything is built: nobody else may use
     // them until the new ones are in place.
-    for (const auto& t : model::kTables) w.area(t.area)->close();
+    for (const auto& t : model::kTables)
+        if (!w.area(t.area)->close()) {
+            why = std::string(t.file) + ": " + w.message();
+            return finish(w, ImportResult::Unchanged, why);
+        }
     std::vector<table::FieldDef> layout[4];
     for (const auto& t : {model::kEmpre, model::kCarac, model::kDatos}) {
         w.select(t.area);
@@ -873,7 +884,10 @@ ImportResult import_previous_year(table::Workspace& w, const std::string& dir, M
     // The settings: the previous year's when there are any (with the start-up corrections), and the
     // directory used.
     MemStore next = settings;
-    if (fs::is_regular_file(source_path(dir, "TLVMEMOR.MEM"), ec)) mem_restore(next, "\\" + dir + "\\TLVMEMOR.MEM");
+    if (fs::is_regular_file(source_path(dir, "TLVMEMOR.MEM"), ec) && !mem_restore(next, "\\" + dir + "\\TLVMEMOR.MEM")) {
+        why = "\\" + dir + "\\TLVMEMOR.MEM: cannot be read";
+        return give_up();
+    }
     settings_corrections(next);
     std::string dirant = dir;
     dirant.resize(8, ' ');
@@ -881,10 +895,10 @@ ImportResult import_previous_year(table::Workspace& w, const std::string& dir, M
     const std::string mem_name = spelled(kSettingsFile);
     {
         const std::string bytes = mem_encode(next);
-        FILE* f = std::fopen((work + "/" + mem_name).c_str(), "wbx");
-        bool good = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
-                    (!sync || ::fsync(::fileno(f)) == 0);
-        if (f && std::fclose(f) != 0) good = false;
+        namespace os = table::os;
+        const int fd = os::ops().open((work + "/" + mem_name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        bool good = fd >= 0 && os::write_at(fd, bytes.data(), bytes.size(), 0) && (!sync || os::ops().fsync(fd) == 0);
+        if (fd >= 0 && os::ops().close(fd) != 0) good = false;
         if (!good) {
             why = mem_name + ": cannot be written";
             return give_up();
@@ -905,7 +919,9 @@ ImportResult import_previous_year(table::Workspace& w, const std::string& dir, M
     moves.push_back({std::string(kWorkFolder) + "/" + mem_name, mem_name});
     // Put in place as one step; from here on the new data is the data.
     const bool placed = table::replace_files(platform::resolve(kMarker), moves, why);
-    w.close_all();   // the old tables go
+    // The old tables go. They were only read, and are replaced already (or are being kept, when the
+    // replacement did not go in): an error closing them changes nothing of the result.
+    (void)w.close_all();
     indexes.clear();
     for (Target* t : {&empre, &carac, &datos, &libros}) t->dbf.reset();
     if (!placed) {

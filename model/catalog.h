@@ -72,7 +72,7 @@ public:
     // Text is cut or padded to the field's width.
     void set_text(std::string_view name, std::string_view value);
     // False (row unchanged) when the number does not fit the field.
-    bool set_num(std::string_view name, double value);
+    [[nodiscard]] bool set_num(std::string_view name, double value);
     void set_date(std::string_view name, Date d);
 
     // By field.
@@ -80,7 +80,7 @@ public:
     double num(const TextField& f) const;
     Date date(const TextField& f) const;
     void set_text(const TextField& f, std::string_view value);
-    bool set_num(const TextField& f, double value);
+    [[nodiscard]] bool set_num(const TextField& f, double value);
     void set_date(const TextField& f, Date d);
 
 private:

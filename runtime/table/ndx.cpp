@@ -407,7 +407,8 @@ int KeyExpr::compare(const char* a, const char* b) const {
 
 // ---- the index file ----
 
-Ndx::~Ndx() { close(); }
+// The owning area closes the index with close() where an error can be told; here nobody is left.
+Ndx::~Ndx() { (void)close(); }
 
 bool Ndx::close() {
     unlock();
@@ -575,7 +576,7 @@ void Ndx::take_mark() {
 }
 
 void Ndx::unlock() {
-    if (locked_) os::ops().lock(fd_, kIndexLock, 1, os::LockKind::Unlock, false);
+    if (locked_) os::unlock(fd_, kIndexLock, 1);
     locked_ = false;
 }
 

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "admin/listings.h"
 #include "admin_support.h"
+#include "failing_file.h"
 #include "app/context.h"
 #include "app/dialogs.h"
 #include "app/tables.h"
@@ -369,6 +371,28 @@ TEST(Listings, APrintFileThatCannotBeMadeIsToldAndNothingGoesToThePrinter) {
     EXPECT_EQ(shown.substr(0, 36), "¡ NO SE PUEDE CREAR LISTLVIE.TXT ! ");
     EXPECT_FALSE(std::filesystem::exists(pf.path("LPT1.OUT")));
     EXPECT_EQ(tlv::output().device(), tlv::OutDevice::Screen);
+}
+
+// The listing file's write failing on the disk (through the failure seam): the user is told, the
+// earlier listing stays whole and nothing is shown in the viewer.
+TEST(Listings, AFailingWriteOfThePrintFileIsToldAndLeavesTheEarlierFileWhole) {
+    ProgramFixture pf;
+    add_fixture();
+    tlv::prog().MMEM.set_text("MMEMIMPWIN", "+");
+    { std::ofstream(pf.path("LISTLVIE.TXT")) << "an earlier listing"; }
+    failing_file::FileGoneBad disk("LISTLVIE.TXT");
+    std::string shown;
+    testing::internal::CaptureStdout();
+    {
+        failing_file::Seam seam(&disk);
+        play(pf, {{range_keys(), [&] { shown = pf.row(23); }}, {"x", {}}});
+        tlv::ENTRALIS("4");
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_GT(disk.failures(), 0);
+    EXPECT_NE(shown.find("¡ ERROR AL GRABAR LISTLVIE.TXT ! "), std::string::npos) << shown;
+    EXPECT_EQ(tlvtest::file_bytes(pf.path("LISTLVIE.TXT")), "an earlier listing");
+    EXPECT_EQ(out.find("VIEWER"), std::string::npos) << out;
 }
 
 TEST(ListingsFlow, MainMenuOptionTwoListsIntoTheFileAndStartsTheViewer) {

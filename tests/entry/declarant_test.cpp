@@ -217,7 +217,7 @@ TEST(DatosIni, DeletedRowsAreNotLoaded) {
         ASSERT_TRUE(w.cur().seek(model::key5(8, alias[0] == 'D' ? "D7" : "I3")));
         ASSERT_TRUE(w.cur().lock_record());
         ASSERT_TRUE(w.cur().delete_row());
-        w.cur().unlock();
+        EXPECT_TRUE(w.cur().unlock());
     }
     ASSERT_TRUE(F_DATOSINI(8));
     EXPECT_EQ(prog().M_REGTRIBU, "0");
@@ -235,8 +235,8 @@ void add_declarant(int number, bool deleted = false) {
     ASSERT_TRUE(e.append_blank());
     e.put_num("NUMERO", number);
     e.put_text("NOMBRE", "EMPRESA " + std::to_string(number));
-    if (deleted) e.delete_row();
-    e.unlock();
+    if (deleted) EXPECT_TRUE(e.delete_row());
+    EXPECT_TRUE(e.unlock());
 }
 
 const int kErrorCol = 4 + 44;   // after "Alta Número      (-) Salir / (+) Correlativo"
@@ -320,7 +320,7 @@ TEST(NumberPrompt, AnswersAndRefusalTextsOfEachCaller) {
             ASSERT_TRUE(e.seek(static_cast<double>(n)));
             ASSERT_TRUE(e.lock_record());
             e.put_text(n == 3 ? "CARACTER" : "ESTADO", n == 3 ? "R " : " 1");
-            e.unlock();
+            EXPECT_TRUE(e.unlock());
         }
         Program& p = prog();
         p.MMENSAJE = c.message;

@@ -65,16 +65,16 @@ protected:
         for (const auto& [name, value] : fields) e.put_text(name, value);
         e.put_date("PERINI", Date::from_ymd(2019, 1, 1).jd);
         e.put_date("PERFIN", Date::from_ymd(2019, 12, 31).jd);
-        if (deleted) e.delete_row();
+        if (deleted) EXPECT_TRUE(e.delete_row());
         const long recno = e.recno();
-        e.unlock();
+        EXPECT_TRUE(e.unlock());
         return recno;
     }
 
     void select_declarant(int n, long recno) {
         Program& p = prog();
         table::Area& e = area("EMPRE");
-        e.go_to(recno);
+        EXPECT_TRUE(e.go_to(recno));
         p.MNUMERO = n;
         p.MREGISLIS = recno;
         p.MNOMBRE = e.text("NOMBRE");
@@ -88,8 +88,8 @@ protected:
         a.put_num(1, n);
         a.put_text(2, type);
         a.put_text(3, text);
-        if (deleted) a.delete_row();
-        a.unlock();
+        if (deleted) EXPECT_TRUE(a.delete_row());
+        EXPECT_TRUE(a.unlock());
     }
 
     std::vector<Rec> records(const std::string& type, int n = kDecl) {
@@ -210,10 +210,10 @@ TEST_F(Identification, DiscardingGivesBackTheStoredNameAndPeriod) {
         EXPECT_EQ(field("ESTADO"), "L ") << c.how;
         // Delete it for the next case.
         table::Area& e = area("EMPRE");
-        e.go_to(rec);
+        EXPECT_TRUE(e.go_to(rec));
         ASSERT_TRUE(e.lock_record());
-        e.delete_row();
-        e.unlock();
+        EXPECT_TRUE(e.delete_row());
+        EXPECT_TRUE(e.unlock());
     }
 }
 

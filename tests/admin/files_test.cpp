@@ -52,7 +52,7 @@ void add_declarant(int n) {
     ASSERT_TRUE(w.ADDREC(0));
     w.cur().put_num("NUMERO", n);
     w.cur().put_text("NOMBRE", "SOCIEDAD " + std::to_string(n));
-    w.cur().unlock();
+    EXPECT_TRUE(w.cur().unlock());
     ASSERT_TRUE(tlv::model::write_texts(w, n, "I3", {"0"}));
     ASSERT_TRUE(tlv::model::write_amounts(w, n, "B ", std::vector<tlv::model::Slots>(4, tlv::model::Slots(21, n))));
 }
@@ -101,7 +101,7 @@ TEST(Startup, ATableWhoseEndWasLostIsOpenedWithItsWholeRowsAndTheUserTold) {
     ASSERT_TRUE(probe.cur().use(in.path("TLVDATOS.DBF")));
     const size_t rl = static_cast<size_t>(probe.cur().file()->record_length());
     const size_t hl = static_cast<size_t>(probe.cur().file()->header().header_length);
-    probe.close_all();
+    EXPECT_TRUE(probe.close_all());
     in.write("TLVDATOS.DBF", datos.substr(0, hl + 3 * rl + rl / 2));
     flow::Run r = in.run("{Dump}{Enter}{Dump}{Enter}{Dump}" + std::string(flow::kLeave));
     ASSERT_EQ(r.status, 0) << r.err;

@@ -449,7 +449,7 @@ TEST_F(Import, LateFaultsLeaveEveryFileAsItWas) {
                  ASSERT_TRUE(w.ADDREC(0));
                  ASSERT_TRUE(w.cur().put_num(1, 1) && w.cur().put_text(2, "B ") && w.cur().put_num(40, v));
              }
-             w.close_all();
+             EXPECT_TRUE(w.close_all());
              fs::remove(tbl::Dbf::journal_path(src));
          },
          [&] {
@@ -542,7 +542,7 @@ TEST_F(Import, AKillAnywhereLeavesTheOldDataOrTheNew) {
                 if (!w.cur().use(in.path(t.file), t.alias) || !w.cur().index_add(in.path(t.index), t.key)) ::_exit(2);
             }
             tlv::MemStore settings;
-            tlv::mem_restore(settings, "TLVMEMOR.MEM");
+            EXPECT_TRUE(tlv::mem_restore(settings, "TLVMEMOR.MEM"));
             DieAtCall die(at);
             tbl::os::set_ops(&die);
             std::string why;

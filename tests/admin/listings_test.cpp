@@ -52,7 +52,7 @@ void add(int n, const std::string& name, const std::string& estado, const std::s
     a.put_text("ESTADO", estado);
     a.put_text("CUENTA", cuenta);
     a.put_text("MEMORIA", memoria);
-    a.unlock();
+    EXPECT_TRUE(a.unlock());
 }
 
 void add_fixture() {
@@ -409,7 +409,7 @@ TEST(ListingsFlow, MainMenuOptionTwoListsIntoTheFileAndStartsTheViewer) {
             ws.cur().put_text("CUENTA", r.cuenta);
             ws.cur().put_text("MEMORIA", r.memoria);
         }
-        ws.close_all();
+        EXPECT_TRUE(ws.close_all());
     }
     flow::Run r = in.run(std::string(flow::kToMenu) + "22{Dump}" + range_keys() + "{Dump}-" + flow::kLeave);
     ASSERT_EQ(r.status, 0) << r.err;

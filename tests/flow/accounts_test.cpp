@@ -29,7 +29,7 @@ void add_declarant(const Install& in, const std::string& estado, const std::stri
     ws.cur().put_text("CUENTA", "+ ");
     ws.cur().put_text("MEMORIA", "+ ");
     if (!municipality.empty()) ws.cur().put_text("MUNIC", municipality);
-    ws.close_all();
+    EXPECT_TRUE(ws.close_all());
 }
 
 std::string status(const Install& in) {

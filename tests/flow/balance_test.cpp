@@ -22,7 +22,7 @@ void add_declarant(const Install& in, int n) {
     ws.cur().put_text("NOMBRE", "BALANCES DE PRUEBA SL");
     ws.cur().put_text("ESTADO", "L ");
     ws.cur().put_text("CUENTA", "- ");
-    ws.close_all();
+    EXPECT_TRUE(ws.close_all());
 }
 
 std::string repeat(const std::string& keys, int n) {

@@ -22,7 +22,7 @@ void add_declarant(const Install& in, int n) {
     ws.cur().put_text("ESTADO", "- ");
     ws.cur().put_text("CUENTA", "+ ");
     ws.cur().put_text("MEMORIA", "+ ");
-    ws.close_all();
+    EXPECT_TRUE(ws.close_all());
 }
 
 }  // namespace

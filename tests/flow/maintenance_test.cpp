@@ -48,7 +48,7 @@ void add_declarants(const Install& in) {
         ASSERT_TRUE(ws.ADDREC(0));
         ws.cur().put_num("NUMERO", n);
         ws.cur().put_text("NOMBRE", "SOCIEDAD " + std::to_string(n) + " SL");
-        ws.cur().unlock();
+        EXPECT_TRUE(ws.cur().unlock());
         ASSERT_TRUE(model::write_texts(ws, n, "I3", {"0", "second"}));
         ASSERT_TRUE(model::write_texts(ws, n, "I2", {"activity"}));
         ASSERT_TRUE(model::write_amounts(ws, n, "B ", std::vector<model::Slots>(4, model::Slots(21, n))));
@@ -61,10 +61,10 @@ void add_declarants(const Install& in) {
         for (a.go_top(); !a.eof(); a.skip(1))
             if (static_cast<int>(a.num(alias == std::string("EMPRE") ? "NUMERO" : "EMPRESA")) == 9) {
                 ASSERT_TRUE(a.lock_record() && a.delete_row());
-                a.unlock();
+                EXPECT_TRUE(a.unlock());
             }
     }
-    ws.close_all();
+    EXPECT_TRUE(ws.close_all());
 }
 
 std::string caracter(const Install& in, int n) {

@@ -96,13 +96,13 @@ TEST_F(Processes, ReclockZeroReturnsOnlyAfterTheOtherReleasesTheRow) {
         char c = got ? 'L' : 'F';
         if (::write(p.w, &c, 1) != 1) ::_exit(4);
         if (!got || !w.cur().put_text("TEXTO", "child")) ::_exit(5);
-        w.cur().unlock();
+        EXPECT_TRUE(w.cur().unlock());
         ::_exit(0);
     }
     p.read_here();
     // The child fails and pauses again and again while the row is held here.
     for (int i = 0; i < 5; ++i) ASSERT_EQ(get_byte(p.r), 'W') << "attempt " << i;
-    ws.cur().unlock();
+    EXPECT_TRUE(ws.cur().unlock());
     char c;
     do c = get_byte(p.r);
     while (c == 'W');
@@ -138,14 +138,14 @@ TEST_F(Processes, ConcurrentAppendsAndRewritesLoseNothing) {
                     a.put_num("EMPRESA", static_cast<double>(1 + rng() % 60));
                     a.put_text("APARTADO", types[rng() % 4]);
                     a.put_text("ORIGEN", "p" + std::to_string(n) + "s" + std::to_string(appended));
-                    a.unlock();
+                    EXPECT_TRUE(a.unlock());
                     ++appended;
                 } else if (rng() % 2) {
                     if (!a.go_to(1 + static_cast<long>(rng() % a.reccount())) || !w.RECLOCK(0)) ::_exit(4);
                     a.put_num("EMPRESA", static_cast<double>(1 + rng() % 60));
                     a.put_text("APARTADO", types[rng() % 4]);
                     a.put_text("TEXTO", "rewritten by " + std::to_string(n));
-                    a.unlock();
+                    EXPECT_TRUE(a.unlock());
                 } else {
                     // A reader among the writers: a row found by its key holds that key, and the
                     // keys met by stepping never go down, however the rows move meanwhile.
@@ -198,7 +198,7 @@ TEST_F(Processes, ConcurrentAppendsAndRewritesLoseNothing) {
     EXPECT_EQ(a.reccount(), 1 + total);
     std::multiset<std::string> origins;
     for (long r = 2; r <= a.reccount(); ++r) {
-        a.go_to(r);
+        EXPECT_TRUE(a.go_to(r));
         std::string o = a.text("ORIGEN");
         origins.insert(o.substr(0, o.find(' ')));
     }
@@ -231,7 +231,7 @@ TEST_F(Processes, TheOthersNextSeekFindsANewRowAndAMovedKey) {
             if (i > 0) {   // move the previous row to another declarant
                 if (!w.cur().seek(std::to_string(100 + i - 1) + "ZZ") || !w.RECLOCK(0)) ::_exit(4);
                 w.cur().put_num("EMPRESA", 300 + i - 1);
-                w.cur().unlock();
+                EXPECT_TRUE(w.cur().unlock());
             }
             char c = 'D';
             if (::write(done.w, &c, 1) != 1) ::_exit(5);
@@ -418,10 +418,10 @@ TEST_F(Processes, DyingAtEveryWriteLeavesAUsableTable) {
                 append_rows(w, 5, rng);
                 if (!w.cur().index_create(ndx, kCaracKey)) ::_exit(3);   // a rebuild cut short too
                 append_rows(w, 2, rng);
-                w.cur().go_to(3);
-                w.RECLOCK(0);
-                w.cur().delete_row();
-                w.unlock_all();
+                EXPECT_TRUE(w.cur().go_to(3));
+                EXPECT_TRUE(w.RECLOCK(0));
+                EXPECT_TRUE(w.cur().delete_row());
+                EXPECT_TRUE(w.unlock_all());
                 ::_exit(0);
             }
             int status = 0;

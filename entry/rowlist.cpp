@@ -128,15 +128,22 @@ Row unpack(const std::string& text) {
 // The TEXTO of a row: its fields at their places. The first stored row of a list with list
 // percentages also carries them. A number that does not fit its place is left blank (the fields
 // refuse such numbers before they get here).
-// The row's text in `out`; false, with the slot in `too_wide`, when a number does not fit its slot
-// (the row is then not stored: a slot left as it was would store another number).
+// The row's text in `out`; false, with the slot in `too_wide`, when a number typed by the user does
+// not fit its slot (the row is then not stored: a slot left as it was would store another number).
+// A partner's share, computed by the list, that does not fit is stored blank: the pages compute it
+// again from the base.
 bool pack(const Row& r, bool first_stored, std::string& out, const model::TextField*& too_wide) {
     model::TextRow t(S->def->layout());
     for (const ListField& f : S->def->fields) {
+        const model::TextField& slot = S->def->field(f);
         if (!f.numeric()) {
-            t.set_text(S->def->field(f), std::get<std::string>(r.var[f.var]));
-        } else if (!t.set_num(S->def->field(f), num_of(r.var[f.var]))) {
-            too_wide = &S->def->field(f);
+            t.set_text(slot, std::get<std::string>(r.var[f.var]));
+        } else if (!t.set_num(slot, num_of(r.var[f.var]))) {
+            if (f.kind == ListField::Kind::Share) {
+                t.set_text(slot, "");
+                continue;
+            }
+            too_wide = &slot;
             return false;
         }
     }

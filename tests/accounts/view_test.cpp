@@ -207,7 +207,9 @@ TEST(AccountsPages, TheCertificateChoosesItsWordingByModelMeetingResultAndDeposi
         std::vector<std::string> cj = model::read_texts(db(), kN, "CJ");
         cj[0] = head.str();
         ASSERT_TRUE(model::replace_texts(db(), kN, "CJ", cj));
-        if (!c.report) EXPECT_TRUE(model::delete_texts(db(), kN, "IG"));
+        if (!c.report) {
+            EXPECT_TRUE(model::delete_texts(db(), kN, "IG"));
+        }
         prog().MDEPODIGI = c.kind;
         const PageRun r = run_page(pf, ViewTarget::File, [] {
             VISCUC();

@@ -235,7 +235,9 @@ void add_declarant(int number, bool deleted = false) {
     ASSERT_TRUE(e.append_blank());
     e.put_num("NUMERO", number);
     e.put_text("NOMBRE", "EMPRESA " + std::to_string(number));
-    if (deleted) EXPECT_TRUE(e.delete_row());
+    if (deleted) {
+        EXPECT_TRUE(e.delete_row());
+    }
     EXPECT_TRUE(e.unlock());
 }
 

@@ -65,7 +65,9 @@ protected:
         for (const auto& [name, value] : fields) e.put_text(name, value);
         e.put_date("PERINI", Date::from_ymd(2019, 1, 1).jd);
         e.put_date("PERFIN", Date::from_ymd(2019, 12, 31).jd);
-        if (deleted) EXPECT_TRUE(e.delete_row());
+        if (deleted) {
+            EXPECT_TRUE(e.delete_row());
+        }
         const long recno = e.recno();
         EXPECT_TRUE(e.unlock());
         return recno;
@@ -88,7 +90,9 @@ protected:
         a.put_num(1, n);
         a.put_text(2, type);
         a.put_text(3, text);
-        if (deleted) EXPECT_TRUE(a.delete_row());
+        if (deleted) {
+            EXPECT_TRUE(a.delete_row());
+        }
         EXPECT_TRUE(a.unlock());
     }
 

@@ -110,7 +110,9 @@ protected:
         a.put_num(1, n);
         a.put_text(2, type);
         a.put_text(3, text);
-        if (deleted) EXPECT_TRUE(a.delete_row());
+        if (deleted) {
+            EXPECT_TRUE(a.delete_row());
+        }
         EXPECT_TRUE(a.unlock());
     }
 
@@ -119,7 +121,9 @@ protected:
         EXPECT_TRUE(a.go_to(recno));
         ASSERT_TRUE(a.lock_record());
         a.put_text(3, text);
-        if (deleted) EXPECT_TRUE(a.delete_row());
+        if (deleted) {
+            EXPECT_TRUE(a.delete_row());
+        }
         EXPECT_TRUE(a.unlock());
     }
 

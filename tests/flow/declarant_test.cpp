@@ -51,7 +51,9 @@ void prepare(const Install& in, const std::vector<Decl>& ds) {
         e.put_text("CUENTA", d.cuenta);
         e.put_text("MEMORIA", d.memoria);
         e.put_text("CARACTER", d.caracter);
-        if (d.deleted) EXPECT_TRUE(e.delete_row());
+        if (d.deleted) {
+            EXPECT_TRUE(e.delete_row());
+        }
         EXPECT_TRUE(e.unlock());
     }
     EXPECT_TRUE(w.close_all());

@@ -364,7 +364,9 @@ TEST_F(ModelTables, AWriteWaitsForARowAnotherInstanceHoldsAndThenCompletes) {
     int pauses = 0;
     w.set_key_wait([&](double s) {
         EXPECT_EQ(s, 0.5);
-        if (++pauses == 3) EXPECT_TRUE(other.cur().unlock());
+        if (++pauses == 3) {
+            EXPECT_TRUE(other.cur().unlock());
+        }
         return 0;
     });
     ASSERT_TRUE(write_texts(w, 30, "IG", {"uno", "dos", "tres"}));

@@ -607,7 +607,9 @@ TEST_F(CaracTable, AppendFromCopiesLiveRowsWhileDeletedAreHidden) {
             ASSERT_TRUE(w.ADDREC(0));
             w.cur().put_num("EMPRESA", i);
             w.cur().put_text("APARTADO", i == 6 ? "B Q" : "B ");
-            if (i % 3 == 0) EXPECT_TRUE(w.cur().delete_row());
+            if (i % 3 == 0) {
+                EXPECT_TRUE(w.cur().delete_row());
+            }
             EXPECT_TRUE(w.cur().unlock());
         }
     }

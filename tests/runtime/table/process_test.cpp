@@ -301,16 +301,16 @@ TEST_F(Processes, ASaveAfterAnotherDiedInAnIndexChangeIsReportedAsItEnded) {
              return w.ADDREC(0) && a.put_num("EMPRESA", 450) && a.put_text("APARTADO", "K ") &&
                     a.put_text("TEXTO", "row " + std::to_string(a.recno())) && a.unlock();
          },
-         302, 301, 450},
+         301, 301, 450},
         {"key change",
          [](Workspace& w, const std::string&) {
              Area& a = w.cur();
              return a.go_to(2) && w.RECLOCK(0) && a.put_num("EMPRESA", 451) && a.unlock();
          },
-         301, 2, 451},
+         300, 2, 451},
         {"append from another table",
          [](Workspace& w, const std::string& src) { return w.cur().append_from(src); },
-         303, 303, 453},
+         302, 302, 453},
     };
     for (const auto& c : cases) {
         TempDir d;

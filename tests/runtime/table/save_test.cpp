@@ -261,7 +261,9 @@ TEST_F(Saves, AnAppendWaitsForAnotherWorkstationsTableLock) {
     EXPECT_EQ(a().reccount(), before);
     int pauses = 0;
     ws.set_key_wait([&](double) {
-        if (++pauses == 3) EXPECT_TRUE(other.cur().unlock());
+        if (++pauses == 3) {
+            EXPECT_TRUE(other.cur().unlock());
+        }
         return 0;
     });
     ASSERT_TRUE(ws.ADDREC(0));
@@ -437,7 +439,9 @@ TEST_F(Saves, LongWaitsAreToldAndTheNoticeGoesWhenTheyEnd) {
     ASSERT_TRUE(other.cur().go_to(2) && other.cur().lock_record());
     int pauses = 0;
     ws.set_key_wait([&](double) {
-        if (++pauses == 6) EXPECT_TRUE(other.cur().unlock());
+        if (++pauses == 6) {
+            EXPECT_TRUE(other.cur().unlock());
+        }
         return 0;
     });
     ASSERT_TRUE(a().go_to(2));
@@ -447,7 +451,9 @@ TEST_F(Saves, LongWaitsAreToldAndTheNoticeGoesWhenTheyEnd) {
     notices.clear();
     pauses = 0;
     ws.set_key_wait([&](double) {
-        if (++pauses == 2) EXPECT_TRUE(other.cur().unlock());
+        if (++pauses == 2) {
+            EXPECT_TRUE(other.cur().unlock());
+        }
         return 0;
     });
     ASSERT_TRUE(other.cur().go_to(3) && other.cur().lock_record());

@@ -144,7 +144,9 @@ TEST_F(Seam, TheLockHelpersPauseAsSpecified) {
     pauses.clear();
     ws.set_key_wait([&](double s) {
         pauses.push_back(s);
-        if (pauses.size() == 7) EXPECT_TRUE(holder.unlock());
+        if (pauses.size() == 7) {
+            EXPECT_TRUE(holder.unlock());
+        }
         return 0;
     });
     EXPECT_TRUE(ws.RECLOCK(0));

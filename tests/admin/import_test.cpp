@@ -100,6 +100,29 @@ protected:
         std::string why;
         ASSERT_TRUE(py::write(in.root + "/TLVI18", previous_year(), why)) << why;
     }
+    // The bytes of every file an import replaces.
+    std::map<std::string, std::string> replaced_files() const {
+        std::map<std::string, std::string> bytes;
+        for (const char* f : {"TLVEMPRE.DBF", "TLVCARAC.DBF", "TLVDATOS.DBF", "TLVEMPRE.NDX", "TLVCARAC.NDX",
+                              "TLVDATOS.NDX", "TLVMEMOR.MEM"})
+            bytes[f] = tlvtest::file_bytes(in.path(f));
+        return bytes;
+    }
+    // A refused import changed nothing: the files as they were, no LIBROS.DBF, this year's declarant.
+    void expect_unchanged(const std::map<std::string, std::string>& before) const {
+        for (const auto& [f, bytes] : before) EXPECT_EQ(tlvtest::file_bytes(in.path(f)), bytes) << f;
+        EXPECT_FALSE(in.exists("LIBROS.DBF"));
+        EXPECT_FALSE(in.exists("TLVIMPOR.TMP"));
+        Tables t(in.dir);
+        ASSERT_TRUE(t.ok) << t.why;
+        EXPECT_TRUE(t.empre().seek(50.0));
+    }
+    // The previous year's declarants in place of this year's.
+    void expect_imported() const {
+        Tables t(in.dir);
+        EXPECT_FALSE(t.empre().seek(50.0));
+        EXPECT_TRUE(t.empre().seek(6.0));
+    }
     flow::Install in;
 };
 
@@ -349,12 +372,9 @@ TEST_F(Import, RefusedWhileAnotherWorkstationHoldsASourceTable) {
         {"TLVCARAC.DBF", tlvtest::Holder::Hold::File},
         {"TLVDATOS.DBF", tlvtest::Holder::Hold::File},
     };
-    const char* files[] = {"TLVEMPRE.DBF", "TLVCARAC.DBF", "TLVDATOS.DBF", "TLVEMPRE.NDX",
-                           "TLVCARAC.NDX", "TLVDATOS.NDX", "TLVMEMOR.MEM"};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " hold " + std::to_string(static_cast<int>(c.how)));
-        std::map<std::string, std::string> before;
-        for (const char* f : files) before[f] = tlvtest::file_bytes(in.path(f));
+        const std::map<std::string, std::string> before = replaced_files();
         flow::Run r;
         {
             tlvtest::Holder other(in.root + "/TLVI18/" + c.table, c.how);
@@ -363,12 +383,7 @@ TEST_F(Import, RefusedWhileAnotherWorkstationHoldsASourceTable) {
         }
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_AT(r.screens[0], 23, 4, "¡ FICHEROS EN USO EN OTRO PUESTO ! Repita cuando los demás hayan salido");
-        for (const auto& [f, bytes] : before) EXPECT_EQ(tlvtest::file_bytes(in.path(f)), bytes) << f;
-        EXPECT_FALSE(in.exists("LIBROS.DBF"));
-        EXPECT_FALSE(in.exists("TLVIMPOR.TMP"));
-        Tables t(in.dir);
-        ASSERT_TRUE(t.ok) << t.why;
-        EXPECT_TRUE(t.empre().seek(50.0));
+        expect_unchanged(before);
     }
     // Another workstation that only has the source open lets the import go through.
     {
@@ -376,17 +391,13 @@ TEST_F(Import, RefusedWhileAnotherWorkstationHoldsASourceTable) {
         ASSERT_TRUE(other.holding());
         ASSERT_EQ(in.run(std::string(kImport) + "-" + flow::kLeave).status, 0);
     }
-    Tables t(in.dir);
-    EXPECT_FALSE(t.empre().seek(50.0));
-    EXPECT_TRUE(t.empre().seek(6.0));
+    expect_imported();
 }
 
 // A source table cut short (its header counts rows the file no longer holds) is refused as a
 // table that is not of the previous year: nothing is imported, nothing replaced.
 TEST_F(Import, ASourceTableCutShortIsRefused) {
     ASSERT_EQ(in.run(std::string("{Enter}") + flow::kLeave).status, 0);
-    const char* files[] = {"TLVEMPRE.DBF", "TLVCARAC.DBF", "TLVDATOS.DBF", "TLVEMPRE.NDX",
-                           "TLVCARAC.NDX", "TLVDATOS.NDX", "TLVMEMOR.MEM"};
     for (const char* table : {"TLVDATOS.DBF", "TLVEMPRE.DBF", "TLVCARAC.DBF"}) {
         SCOPED_TRACE(table);
         const std::string src = in.root + "/TLVI18/" + table;
@@ -404,13 +415,11 @@ TEST_F(Import, ASourceTableCutShortIsRefused) {
         ASSERT_GE(count, 2);
         // Half the rows and part of the next one are left.
         fs::resize_file(src, static_cast<uintmax_t>(header + (count / 2) * reclen + reclen / 2));
-        std::map<std::string, std::string> before;
-        for (const char* f : files) before[f] = tlvtest::file_bytes(in.path(f));
+        const std::map<std::string, std::string> before = replaced_files();
         flow::Run r = in.run("{Enter}34{Enter}{Dump}{Enter}-" + std::string(flow::kLeave));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_AT(r.screens[0], 23, 4, "¡ LOS FICHEROS DEL DIRECTORIO \\TLVI18 NO SON DE 2018 !");
-        for (const auto& [f, bytes] : before) EXPECT_EQ(tlvtest::file_bytes(in.path(f)), bytes) << f;
-        EXPECT_FALSE(in.exists("LIBROS.DBF"));
+        expect_unchanged(before);
         {
             std::ofstream out(src, std::ios::binary | std::ios::trunc);
             out << whole;
@@ -418,9 +427,7 @@ TEST_F(Import, ASourceTableCutShortIsRefused) {
     }
     // Whole again, the same tables import.
     ASSERT_EQ(in.run(std::string(kImport) + "-" + flow::kLeave).status, 0);
-    Tables t(in.dir);
-    EXPECT_FALSE(t.empre().seek(50.0));
-    EXPECT_TRUE(t.empre().seek(6.0));
+    expect_imported();
 }
 
 // Everything that can fail is tried before anything is put in place: a LIBROS.DBF that cannot be

@@ -45,29 +45,32 @@ bool delete_rows(table::Workspace& w, const char* alias, int numero) {
     w.select(alias);
     table::Area& a = w.cur();
     const std::string key = model::key5(numero, "").substr(0, 3);
-    bool ok = true;
-    for (a.seek(key); ok && !a.eof() && static_cast<int>(a.num("EMPRESA")) == numero;) {
+    // A seek that finds nothing is no failure; one the store could not make is.
+    bool ok = a.seek(key) || w.error() == table::Err::None;
+    while (ok && !a.eof() && static_cast<int>(a.num("EMPRESA")) == numero) {
         ok = w.RECLOCK(0) && a.delete_row();
-        a.unlock();
-        a.skip(1);
+        // The deletion reaches the file when the row is unlocked: a failed write there is a
+        // deletion that did not happen.
+        ok = a.unlock() && ok;
+        ok = ok && a.skip(1);
     }
-    a.unlock();
-    return ok;
+    return a.unlock() && ok;
 }
 
 }  // namespace
 
 bool delete_declaration(table::Workspace& w, int numero, long recno, bool commit) {
     bool ok = delete_rows(w, model::kCarac.alias, numero) && delete_rows(w, model::kDatos.alias, numero);
-    if (commit) w.commit_all();
+    if (ok && commit) ok = w.commit_all();
     w.select(model::kEmpre.alias);
     table::Area& e = w.cur();
     if (ok) {
         ok = e.go_to(recno) && static_cast<int>(e.num(model::empre::NUMERO.name)) == numero && w.RECLOCK(0) &&
              e.put_text(model::empre::CARACTER.name, "  ") && e.delete_row();
     }
-    w.unlock_all();
-    if (commit) w.commit_all();
+    // The EMPRE row reaches the file here; every lock is released whatever happened.
+    ok = w.unlock_all() && ok;
+    if (ok && commit) ok = w.commit_all();
     return ok;
 }
 

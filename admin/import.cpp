@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sys/mman.h>
@@ -19,6 +20,7 @@
 #include "runtime/format/format.h"
 #include "runtime/platform/platform.h"
 #include "runtime/table/fileset.h"
+#include "runtime/table/os.h"
 
 namespace tlv::admin {
 
@@ -224,7 +226,9 @@ DirCheck check_directory(const std::string& dir) {
         table::Err e;
         std::string m;
         std::unique_ptr<table::Dbf> d = table::Dbf::open(source_path(dir, file), false, e, m);
-        if (!d || !layout_ok(file, *d)) return DirCheck::Unreadable;
+        // A table whose header counts rows its file does not hold is not a whole table of the
+        // previous year either.
+        if (!d || !layout_ok(file, *d) || d->missing_rows() > 0) return DirCheck::Unreadable;
     }
     return DirCheck::Ok;
 }
@@ -350,12 +354,22 @@ struct Source {
     std::string text(long i, int f) const { return std::string(dbf->text(row(i), f)); }
 };
 
-// Opens a source table; with `rows`, reads every row too.
-bool read_source(const std::string& dir, const char* file, Source& s, std::string& why, bool rows = true) {
+// Opens a source table and holds it unchanged until it is closed (another workstation of the
+// previous year that has it exclusively, or holds a row, the append or the whole file, sets
+// `busy`); with `rows`, reads every row too. A table cut short (its header counts rows the file
+// does not hold) is refused.
+bool read_source(const std::string& dir, const char* file, Source& s, std::string& why, bool& busy, bool rows = true) {
     table::Err e;
     std::string m;
     s.dbf = table::Dbf::open(source_path(dir, file), false, e, m);
     if (!s.dbf) return unchanged(why, m);
+    if (!table::hold_unchanged(*s.dbf)) {
+        busy = errno == EAGAIN || errno == EACCES;
+        return unchanged(why, std::string(file) + ": " + (busy ? "in use" : std::strerror(errno)));
+    }
+    if (s.dbf->missing_rows() > 0)
+        return unchanged(why, std::string(file) + ": " + std::to_string(s.dbf->missing_rows()) +
+                                  " rows counted that the file does not hold");
     if (!rows) return true;
     s.rows = Bytes(static_cast<size_t>(s.dbf->count()) * s.dbf->record_length());
     if (s.dbf->count() > 0 && !s.dbf->read_rows(1, s.dbf->count(), s.rows.get()))
@@ -776,14 +790,19 @@ bool reopen_program_tables(table::Workspace& w, std::string& why) {
 
 // Ends the import: every table closed and the program's four opened shared again.
 ImportResult finish(table::Workspace& w, ImportResult result, std::string& why) {
-    w.close_all();
+    // The areas hold tables the import only read (its writes go to the work folder): a closing
+    // error is told, and an import put in place is then not reported done.
+    const bool closed = w.close_all();
+    if (!closed && why.empty()) why = w.message();
+    if (!closed && result == ImportResult::Done) result = ImportResult::Failed;
     w.set_deleted_hidden(true);
     std::string reopen_why;
     if (!reopen_program_tables(w, reopen_why)) {
         if (why.empty()) why = reopen_why;
         return result == ImportResult::Done ? ImportResult::Failed : result;
     }
-    w.unlock_all();
+    // Tables just opened hold no pending row: the unlock writes nothing.
+    (void)w.unlock_all();
     return result;
 }
 
@@ -822,7 +841,11 @@ ImportResult import_previous_year(table::Workspace& w, const std::string& dir, M
     w.set_deleted_hidden(true);
     // This year's tables, all three exclusively, before anything is built: nobody else may use
     // them until the new ones are in place.
-    for (const auto& t : model::kTables) w.area(t.area)->close();
+    for (const auto& t : model::kTables)
+        if (!w.area(t.area)->close()) {
+            why = std::string(t.file) + ": " + w.message();
+            return finish(w, ImportResult::Unchanged, why);
+        }
     std::vector<table::FieldDef> layout[4];
     for (const auto& t : {model::kEmpre, model::kCarac, model::kDatos}) {
         w.select(t.area);
@@ -849,9 +872,13 @@ ImportResult import_previous_year(table::Workspace& w, const std::string& dir, M
         return give_up();
     }
     Source s_empre, s_carac, s_datos;
-    if (!read_source(dir, "TLVEMPRE.DBF", s_empre, why) || !read_source(dir, "TLVCARAC.DBF", s_carac, why) ||
-        !read_source(dir, "TLVDATOS.DBF", s_datos, why, false))
-        return give_up();
+    bool busy = false;
+    if (!read_source(dir, "TLVEMPRE.DBF", s_empre, why, busy) || !read_source(dir, "TLVCARAC.DBF", s_carac, why, busy) ||
+        !read_source(dir, "TLVDATOS.DBF", s_datos, why, busy, false)) {
+        if (!busy) return give_up();
+        remove_work_folder(work);
+        return finish(w, ImportResult::Busy, why);
+    }
     Target empre, carac, datos, libros;
     if (!make_target(work, model::kEmpre.file, layout[model::kEmpre.area - 1], empre, why) ||
         !make_target(work, model::kCarac.file, layout[model::kCarac.area - 1], carac, why) ||
@@ -882,7 +909,10 @@ ImportResult import_previous_year(table::Workspace& w, const std::string& dir, M
     // The settings: the previous year's when there are any (with the start-up corrections), and the
     // directory used.
     MemStore next = settings;
-    if (fs::is_regular_file(source_path(dir, "TLVMEMOR.MEM"), ec)) mem_restore(next, "\\" + dir + "\\TLVMEMOR.MEM");
+    if (fs::is_regular_file(source_path(dir, "TLVMEMOR.MEM"), ec) && !mem_restore(next, "\\" + dir + "\\TLVMEMOR.MEM")) {
+        why = "\\" + dir + "\\TLVMEMOR.MEM: cannot be read";
+        return give_up();
+    }
     settings_corrections(next);
     std::string dirant = dir;
     dirant.resize(8, ' ');
@@ -890,10 +920,10 @@ ImportResult import_previous_year(table::Workspace& w, const std::string& dir, M
     const std::string mem_name = spelled(kSettingsFile);
     {
         const std::string bytes = mem_encode(next);
-        FILE* f = std::fopen((work + "/" + mem_name).c_str(), "wbx");
-        bool good = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
-                    (!sync || ::fsync(::fileno(f)) == 0);
-        if (f && std::fclose(f) != 0) good = false;
+        namespace os = table::os;
+        const int fd = os::ops().open((work + "/" + mem_name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        bool good = fd >= 0 && os::write_at(fd, bytes.data(), bytes.size(), 0) && (!sync || os::ops().fsync(fd) == 0);
+        if (fd >= 0 && os::ops().close(fd) != 0) good = false;
         if (!good) {
             why = mem_name + ": cannot be written";
             return give_up();
@@ -914,7 +944,9 @@ ImportResult import_previous_year(table::Workspace& w, const std::string& dir, M
     moves.push_back({std::string(kWorkFolder) + "/" + mem_name, mem_name});
     // Put in place as one step; from here on the new data is the data.
     const bool placed = table::replace_files(platform::resolve(kMarker), moves, why);
-    w.close_all();   // the old tables go
+    // The old tables go. They were only read, and are replaced already (or are being kept, when the
+    // replacement did not go in): an error closing them changes nothing of the result.
+    (void)w.close_all();
     indexes.clear();
     for (Target* t : {&empre, &carac, &datos, &libros}) t->dbf.reset();
     if (!placed) {

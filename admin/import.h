@@ -77,7 +77,9 @@ DirCheck check_directory(const std::string& dir);
 
 enum class ImportResult {
     Done,
-    Busy,        // a table could not be opened exclusively: another workstation uses it; nothing changed
+    Busy,        // a table could not be opened exclusively, or a source table is held by another
+                 // workstation of the previous year (open exclusively, a row, appending, the whole
+                 // file); nothing changed
     Unchanged,   // the import could not be done (the directory, LIBROS.DBF, an amount that does not
                  // fit, a full disk ...: see `why`); nothing was changed
     Failed,      // the new files were put in place but a step after it failed (see `why`)

@@ -45,7 +45,9 @@ void processing() { message("PROCESANDO . . ."); }
 void refusal(const std::string& cp850) {
     AVISO();
     AVISO();
-    db().unlock_all();
+    // The step that failed was told already (or is told now); the locks go whatever a pending
+    // row's write says, and there is none at the menu's refusals.
+    (void)db().unlock_all();
     message(cp850);
     console().inkey(0);
 }
@@ -143,7 +145,7 @@ void import_screen() {
     f.read("ENTRAMAN");
     const std::string dir = ALLTRIM(MNUEVODIR);
     if (dir.empty()) {
-        db().unlock_all();
+        report_write(db().unlock_all());
         p.MMENSAJE.clear();
         return;
     }
@@ -176,7 +178,7 @@ void import_screen() {
     bool go = ask_continue();
     if (p.mem("MMEMCONFIR") == "+") f.set_confirm(true);
     if (!go) {
-        db().unlock_all();
+        report_write(db().unlock_all());
         p.MMENSAJE.clear();
         return;
     }

@@ -123,7 +123,10 @@ void scan(benchmark::State& st, bool with_index) {
     open_all(w, g_data);
     w.select("DATOS");
     table::Area& a = w.cur();
-    if (!with_index) a.index_clear();
+    if (!with_index && !a.index_clear()) {
+        st.SkipWithError(w.message().c_str());
+        return;
+    }
     long rows = 0;
     for (auto _ : st) {
         double sum = 0;
@@ -250,7 +253,10 @@ void append_rows(benchmark::State& st, bool with_index) {
     open_all(w, dir);
     w.select("DATOS");
     table::Area& a = w.cur();
-    if (!with_index) a.index_clear();
+    if (!with_index && !a.index_clear()) {
+        st.SkipWithError(w.message().c_str());
+        return;
+    }
     int n = 1;
     for (auto _ : st) {
         n = n % 998 + 1;
@@ -259,7 +265,10 @@ void append_rows(benchmark::State& st, bool with_index) {
             return;
         }
         for (int f = 3; f <= a.field_count(); ++f) a.put_num(f, f * 1000.25);
-        a.unlock();
+        if (!a.unlock()) {
+            st.SkipWithError(w.message().c_str());
+            return;
+        }
     }
 }
 void BM_AppendWithIndex(benchmark::State& st) { append_rows(st, true); }

@@ -223,7 +223,7 @@ void BM_AppendWithIndex(benchmark::State& state) {
         a.put_num(1, emp);
         a.put_text(2, "B ");
         for (int s = 3; s <= 2 + kSlots; ++s) a.put_num(s, s * 1.25);
-        a.unlock();
+        if (!a.unlock()) die(ws.message());
         if (++emp > 998) emp = 1;
     }
 }

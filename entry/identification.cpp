@@ -550,7 +550,8 @@ bool F_DATOS1() {
         g.text["PERIODO"] = "1";
         juridica = "+";
     } else {
-        e.go_to(p.MREGISLIS);
+        // A row that cannot be read is not shown as the declarant's data.
+        if (!report_write(e.go_to(p.MREGISLIS))) return false;
         for (const auto& fd : model::empre_fields())
             if (fd.type == 'C') g.text[fd.name] = e.text(fd.name);
         p.MNOMBRE = e.text("NOMBRE");
@@ -586,8 +587,7 @@ bool F_DATOS1() {
 
     const bool saved = SAVE_DECLARATION(model::Reset::All, [&] {
         w.select(model::kEmpre.alias);
-        e.go_to(p.MREGISLIS);
-        bool ok = w.RECLOCK(0);
+        bool ok = e.go_to(p.MREGISLIS) && w.RECLOCK(0);
         for (const GeneralField& gf : kGeneral)
             if (ok) ok = e.put_text(gf.name, g.field(gf.name));
         ok = ok && e.put_date("PERINI", p.MPERINI.jd) && e.put_date("PERFIN", p.MPERFIN.jd) &&
@@ -654,7 +654,7 @@ void ENTRACAR() {
             return;
         }
         select_area(model::kEmpre.alias);
-        db().cur().go_to(p.MREGISLIS);
+        if (!report_write(db().cur().go_to(p.MREGISLIS))) return;
     } else if (!F_DATOS1()) {
         return;
     }

@@ -128,17 +128,33 @@ Row unpack(ListState& S, const std::string& text) {
 // The TEXTO of a row: its fields at their places. The first stored row of a list with list
 // percentages also carries them. A number that does not fit its place is left blank (the fields
 // refuse such numbers before they get here).
-std::string pack(ListState& S, const Row& r, bool first_stored) {
+// The row's text in `out`; false, with the slot in `too_wide`, when a number typed by the user does
+// not fit its slot (the row is then not stored: a slot left as it was would store another number).
+// A partner's share, computed by the list, that does not fit is stored blank: the pages compute it
+// again from the base.
+bool pack(ListState& S, const Row& r, bool first_stored, std::string& out, const model::TextField*& too_wide) {
     model::TextRow t(S.def->layout());
     for (const ListField& f : S.def->fields) {
-        if (f.numeric())
-            t.set_num(S.def->field(f), num_of(r.var[f.var]));
-        else
-            t.set_text(S.def->field(f), std::get<std::string>(r.var[f.var]));
+        const model::TextField& slot = S.def->field(f);
+        if (!f.numeric()) {
+            t.set_text(slot, std::get<std::string>(r.var[f.var]));
+        } else if (!t.set_num(slot, num_of(r.var[f.var]))) {
+            if (f.kind == ListField::Kind::Share) {
+                t.set_text(slot, "");
+                continue;
+            }
+            too_wide = &slot;
+            return false;
+        }
     }
     if (S.def->list_percentages && first_stored)
-        for (int i = 0; i < 2; ++i) t.set_num(kListPctField[i], S.list_pct[i]);
-    return t.str();
+        for (int i = 0; i < 2; ++i)
+            if (!t.set_num(kListPctField[i], S.list_pct[i])) {
+                too_wide = &kListPctField[i];
+                return false;
+            }
+    out = t.str();
+    return true;
 }
 
 // ---------------------------------------------------------------- drawing
@@ -291,7 +307,14 @@ bool F_TRASPASA(ListState& S) {
     std::vector<std::string> texts;
     for (const Row& r : S.rows) {
         if (first_empty(r)) continue;
-        texts.push_back(pack(S, r, texts.empty()));
+        std::string text;
+        const model::TextField* too_wide = nullptr;
+        if (!pack(S, r, texts.empty(), text, too_wide)) {
+            refuse_slot(*too_wide);
+            console().inkey(0);
+            return false;
+        }
+        texts.push_back(std::move(text));
         if (S.def->officers) texts.push_back(std::get<std::string>(r.var[9]));
     }
     table::Workspace& w = db();

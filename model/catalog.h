@@ -80,7 +80,7 @@ public:
     // Text is cut or padded to the field's width.
     void set_text(std::string_view name, std::string_view value);
     // False (row unchanged) when the number does not fit the field.
-    bool set_num(std::string_view name, double value);
+    [[nodiscard]] bool set_num(std::string_view name, double value);
     void set_date(std::string_view name, Date d);
 
     // By field.
@@ -88,7 +88,7 @@ public:
     double num(const TextField& f) const;
     Date date(const TextField& f) const;
     void set_text(const TextField& f, std::string_view value);
-    bool set_num(const TextField& f, double value);
+    [[nodiscard]] bool set_num(const TextField& f, double value);
     void set_date(const TextField& f, Date d);
 
 private:
@@ -111,7 +111,7 @@ public:
     Date date(Field<S> f) const { return row_.date(as_field(f)); }
     char ch(Field<S> f) const { return text(f)[0]; }
     void set_text(Field<S> f, std::string_view value) { row_.set_text(as_field(f), value); }
-    bool set_num(Field<S> f, double value) { return row_.set_num(as_field(f), value); }
+    [[nodiscard]] bool set_num(Field<S> f, double value) { return row_.set_num(as_field(f), value); }
     void set_date(Field<S> f, Date d) { row_.set_date(as_field(f), d); }
 
 private:

@@ -139,7 +139,7 @@ Pick reserve_declarant(table::Workspace& w, int n, EmpreHeader& h) {
     if (VAL(e.text("ESTADO")) > 0) return Pick::Stored;
     // One attempt at the row lock: the test of the mark and its writing are one step.
     if (!e.lock_record() || e.text("CARACTER") == "R ") {
-        e.unlock();
+        (void)e.unlock();   // nothing was written: the unlock only releases
         return Pick::InUse;
     }
     const bool marked = e.put_text("CARACTER", "R ");
@@ -167,7 +167,7 @@ Alloc allocate_declarant(table::Workspace& w, int& number, long& recno) {
     w.select(kEmpre.alias);
     table::Area& e = w.cur();
     auto done = [&texto](Alloc a) {
-        texto.unlock();
+        (void)texto.unlock();   // the allocation lock's row is never written: the unlock only releases
         return a;
     };
     if (e.seek(static_cast<double>(number))) return done(Alloc::Exists);

@@ -53,16 +53,16 @@ struct EmpreHeader {
 enum class Pick { Reserved, NotFound, Stored, InUse, Failed };
 // Seeks the declarant and, with one attempt at its row lock, marks it reserved ("R " in
 // CARACTER) unless another workstation holds it. Stored: its ESTADO holds a number above 0.
-Pick reserve_declarant(table::Workspace& w, int n, EmpreHeader& h);
+[[nodiscard]] Pick reserve_declarant(table::Workspace& w, int n, EmpreHeader& h);
 // Clears the reservation of the row (waiting for its lock), then releases every lock of the
 // workspace. False when the write did not reach the table.
-bool release_declarant(table::Workspace& w, long recno);
+[[nodiscard]] bool release_declarant(table::Workspace& w, long recno);
 
 enum class Alloc { Allocated, Exists, TooHigh, Failed };
 // Under the lock of the first TEXTO row (waited for): `number` 1-998 is taken when free, 999
 // takes the highest number + 1. Appends the EMPRE row with NUMERO and the reservation mark.
 // On Allocated, `number` and `recno` name the new row.
-Alloc allocate_declarant(table::Workspace& w, int& number, long& recno);
+[[nodiscard]] Alloc allocate_declarant(table::Workspace& w, int& number, long& recno);
 
 // The status fields of the declarant's EMPRE row.
 struct Status {
@@ -73,16 +73,16 @@ Status read_status(table::Workspace& w, long recno);
 enum class Reset { Estado, Memoria, All };
 // Puts the fields back to two blanks under the row lock (waited for); false when the write did
 // not reach the table. When `commit` is set, every table is then committed to disk.
-bool reset_status(table::Workspace& w, int n, Reset which, bool commit);
+[[nodiscard]] bool reset_status(table::Workspace& w, int n, Reset which, bool commit);
 // Writes one status field ("ESTADO", "CUENTA", "MEMORIA") of the row.
-bool set_status_field(table::Workspace& w, long recno, const char* field, const std::string& value);
+[[nodiscard]] bool set_status_field(table::Workspace& w, long recno, const char* field, const std::string& value);
 
 // ---- the declarant's records that the working arrays own
 
 // "B ": the four rows of the balance sheet.
-bool save_balance(table::Workspace& w, int n, const Declarant& d);
+[[nodiscard]] bool save_balance(table::Workspace& w, int n, const Declarant& d);
 // "PE" rows (profit and loss and distribution) and the result of the year into slot 10 of the
 // second and fourth "B " rows.
-bool save_profit(table::Workspace& w, int n, const Declarant& d);
+[[nodiscard]] bool save_profit(table::Workspace& w, int n, const Declarant& d);
 
 }  // namespace tlv::model

@@ -25,16 +25,16 @@ std::vector<Slots> read_amounts(table::Workspace& w, int empresa, const std::str
 // Writes the rows (a row shorter than kAmountSlots leaves the remaining slots as zeros).
 // False, with nothing written, when an amount does not fit its field; false when a lock or a
 // write failed (the workspace error says why).
-bool write_amounts(table::Workspace& w, int empresa, const std::string& type, const std::vector<Slots>& rows);
+[[nodiscard]] bool write_amounts(table::Workspace& w, int empresa, const std::string& type, const std::vector<Slots>& rows);
 
 // All text rows of a record type in CARAC, or at most `max_rows` of them (0 = all).
 std::vector<std::string> read_texts(table::Workspace& w, int empresa, const std::string& type, int max_rows = 0);
 // Writes text rows in order (first row, second row ...), appending what is missing. Rows of the
 // record type beyond those written are left as they are.
-bool write_texts(table::Workspace& w, int empresa, const std::string& type, const std::vector<std::string>& rows);
+[[nodiscard]] bool write_texts(table::Workspace& w, int empresa, const std::string& type, const std::vector<std::string>& rows);
 // Writes text rows in order as write_texts does, then marks every further row of the record type
 // deleted (a list or a record whose length changed).
-bool replace_texts(table::Workspace& w, int empresa, const std::string& type, const std::vector<std::string>& rows);
+[[nodiscard]] bool replace_texts(table::Workspace& w, int empresa, const std::string& type, const std::vector<std::string>& rows);
 
 // Writes rows of an amount record type in order: the r-th run goes to the r-th row of the type
 // (appended when missing); its values go to the slots starting at `first_slot`, the other slots
@@ -44,7 +44,7 @@ struct SlotRun {
     int first_slot = 1;
     std::vector<double> values;
 };
-bool write_slot_rows(table::Workspace& w, int empresa, const std::string& type, const std::vector<SlotRun>& rows);
+[[nodiscard]] bool write_slot_rows(table::Workspace& w, int empresa, const std::string& type, const std::vector<SlotRun>& rows);
 
 // Whether the declarant has a row of the record type (in DATOS for amount types, CARAC for text
 // types); with `prefix`, of any type beginning with it ("M" for the notes tables).
@@ -52,7 +52,7 @@ bool has_amounts(table::Workspace& w, int empresa, const std::string& type);
 bool has_texts(table::Workspace& w, int empresa, const std::string& type);
 bool has_amounts_prefix(table::Workspace& w, int empresa, const std::string& prefix);
 // Marks every row of the record type deleted; true when there was none.
-bool delete_texts(table::Workspace& w, int empresa, const std::string& type);
+[[nodiscard]] bool delete_texts(table::Workspace& w, int empresa, const std::string& type);
 
 // One DATOS row read for computations: whether it exists, and its values (value(i) rounded to 2
 // decimals, raw(i) as stored, both 0 for a missing row or a slot past the row).
@@ -88,11 +88,11 @@ std::vector<Slots> read_amounts(table::Workspace& w, int empresa) {
     return read_amounts(w, empresa, R::code, R::rows);
 }
 template <class R>
-bool write_amounts(table::Workspace& w, int empresa, const std::vector<Slots>& rows) {
+[[nodiscard]] bool write_amounts(table::Workspace& w, int empresa, const std::vector<Slots>& rows) {
     return write_amounts(w, empresa, R::code, rows);
 }
 template <class R>
-bool write_slot_rows(table::Workspace& w, int empresa, const std::vector<SlotRun>& rows) {
+[[nodiscard]] bool write_slot_rows(table::Workspace& w, int empresa, const std::vector<SlotRun>& rows) {
     return write_slot_rows(w, empresa, R::code, rows);
 }
 template <class R>
@@ -109,11 +109,11 @@ std::vector<std::string> read_texts(table::Workspace& w, int empresa, int max_ro
     return read_texts(w, empresa, code_of<S>(), max_rows);
 }
 template <class S>
-bool write_texts(table::Workspace& w, int empresa, const std::vector<std::string>& rows) {
+[[nodiscard]] bool write_texts(table::Workspace& w, int empresa, const std::vector<std::string>& rows) {
     return write_texts(w, empresa, code_of<S>(), rows);
 }
 template <class S>
-bool replace_texts(table::Workspace& w, int empresa, const std::vector<std::string>& rows) {
+[[nodiscard]] bool replace_texts(table::Workspace& w, int empresa, const std::vector<std::string>& rows) {
     return replace_texts(w, empresa, code_of<S>(), rows);
 }
 template <class S>
@@ -121,7 +121,7 @@ bool has_texts(table::Workspace& w, int empresa) {
     return has_texts(w, empresa, code_of<S>());
 }
 template <class S>
-bool delete_texts(table::Workspace& w, int empresa) {
+[[nodiscard]] bool delete_texts(table::Workspace& w, int empresa) {
     return delete_texts(w, empresa, code_of<S>());
 }
 // Whether the declarant has a row of any notes table.

@@ -85,7 +85,12 @@ bool startup_failure(const std::string& text, bool interactive) {
 bool read_settings(Program& p, std::string& failed) {
     if (!exists(kSettingsFile)) {
         if (exists("\\TLVI18\\TLVMEMOR.MEM")) {
-            mem_restore(p.MMEM, "\\TLVI18\\TLVMEMOR.MEM");
+            // Last year's settings that cannot be read are not taken for read: the start-up
+            // names the file instead of writing this year's from what it did not get.
+            if (!mem_restore(p.MMEM, "\\TLVI18\\TLVMEMOR.MEM")) {
+                failed = "\\TLVI18\\TLVMEMOR.MEM";
+                return false;
+            }
             p.MMEM.set_text("MMEMDIRANT", "TLVI18  ");
             if (!settings_save()) {
                 failed = kSettingsFile;

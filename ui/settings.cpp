@@ -150,7 +150,11 @@ void ENTRAMAN_CONFIG() {
     p.MMEM.set_text("MMEMPDF", pdf);
     p.MMEM.set_text("MMEMDIRPDF", dirpdf);
     p.MMEM.set_number("MMEMCURSOR", p.MCURSOR);
-    settings_save();
+    if (!settings_save()) {
+        // The file keeps what it held; the marker file follows the file, so it is left alone.
+        notice(cp("¡ ERROR AL GRABAR ") + kSettingsFile + cp(" ! LOS DATOS NO SE HAN GUARDADO ... "));
+        return;
+    }
     marker_file_upkeep();
 }
 

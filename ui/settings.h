@@ -8,7 +8,7 @@ void settings_defaults(MemStore& m);
 // Corrections applied whenever settings are read: MMEMLIMI2 forced to "+", an old previous-year
 // directory name replaced by "TLVI18".
 void settings_corrections(MemStore& m);
-bool settings_save();
+[[nodiscard]] bool settings_save();
 void marker_file_upkeep();
 void apply_cursor_and_confirm();
 // Draws the menu background in the current colour mode and saves it as MPANTAMENU.

@@ -52,7 +52,8 @@ bool open_tables(std::string& failed) {
         if (!w.cur().use(path, t.alias, table::OpenMode::Shared) ||
             !w.cur().index_add(platform::resolve(t.index), t.key)) {
             failed = w.cur().is_open() ? t.index : t.file;
-            w.close_all();
+            // The start-up stops here naming the file; the tables opened so far were only read.
+            (void)w.close_all();
             return false;
         }
         if (w.cur().missing_rows() > 0) incomplete.emplace_back(t.file, w.cur().missing_rows());
@@ -66,7 +67,10 @@ bool open_tables(std::string& failed) {
     return true;
 }
 
-void close_tables() { db().close_all(); }
+// The program closes its tables at its end, after a stop or a failed start-up. Every save was
+// written and told at its own unlock, so nothing is pending here and a closing error has no step
+// left to undo or anyone to tell.
+void close_tables() { (void)db().close_all(); }
 
 bool select_area(std::string_view alias) { return db().select(alias); }
 

@@ -17,8 +17,9 @@ bool iequals(const std::string& a, const char* b) {
 
 }  // namespace
 
+// The program's last output is completed here; there is nobody left to tell about it.
 OutputDevice::~OutputDevice() {
-    if (sink_) sink_->close();
+    if (sink_) (void)sink_->close();
 }
 
 void OutputDevice::set_screen_hooks(std::function<void(int, int)> move, std::function<void(const std::string&)> write) {
@@ -40,7 +41,8 @@ bool OutputDevice::set_device(const std::string& name) {
 
 bool OutputDevice::set_printer(const std::string& name, bool append) {
     if (sink_) {
-        sink_->close();
+        // A file that could not be completed is known until the next file is set.
+        if (!sink_->close() && target_ != "LPT1") file_write_failed_ = true;
         sink_.reset();
     }
     port_unreachable_ = false;

@@ -13,9 +13,12 @@
 // Printer target. Setting a target closes the open handle without writing anything. The empty
 // name restores "LPT1", which is opened only when printer output first happens (and, when it
 // cannot be reached, its output is dropped without a message until the target is set again).
-// Any other name is a file opened at once, created empty or appended to. When the file cannot be
-// created the file-error handler is asked: Retry tries again, GiveUp leaves the target at "LPT1";
-// without a handler the target falls back to "LPT1" at once. The file is never written elsewhere.
+// Any other name is a file opened at once, created anew or appended to. A file created anew takes
+// the place of the earlier one when the target is set again (or the program ends) with every byte
+// written; one whose writing failed leaves the earlier file whole (file_write_failed()). When the
+// file cannot be created the file-error handler is asked: Retry tries again, GiveUp leaves the
+// target at "LPT1"; without a handler the target falls back to "LPT1" at once. The file is never
+// written elsewhere.
 //
 // The screen side does not know the console: the application installs two hooks, "move the
 // cursor" and "write text at the cursor" (in the current colour).
@@ -53,7 +56,8 @@ public:
     // Returns false when a file target could not be created and was given up (target "LPT1").
     bool set_printer(const std::string& name, bool append = false);
     const std::string& printer_target() const { return target_; }
-    // Whether a write to the file target set last failed (a full disk): the file is then cut short.
+    // Whether a write to the file target set last failed (a full disk), or its completion: a new
+    // file is then not put in place, an appended one is cut short.
     bool file_write_failed() const { return file_write_failed_; }
     bool printer_open() const { return sink_ != nullptr; }
 

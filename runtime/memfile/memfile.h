@@ -99,7 +99,7 @@ std::string mem_file_name(const std::string& dos_name);
 // Saving and restoring by DOS file name (resolved by the platform layer; ".MEM" added when there
 // is no extension). False when the file cannot be created / opened (or its folder is a link that
 // leads out of the drive root); nothing is changed then.
-bool mem_save(const MemStore& store, const std::string& dos_name, std::string_view pattern = "MMEM*");
-bool mem_restore(MemStore& store, const std::string& dos_name);
+[[nodiscard]] bool mem_save(const MemStore& store, const std::string& dos_name, std::string_view pattern = "MMEM*");
+[[nodiscard]] bool mem_restore(MemStore& store, const std::string& dos_name);
 
 }  // namespace tlv

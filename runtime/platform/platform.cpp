@@ -22,11 +22,15 @@
 //
 // Writes. Files the program writes are opened with O_NOFOLLOW (a link planted under their name is
 // never written through) in folders whose real place, links followed, is inside the drive root or
-// the program directory. A file replaced as a whole (the settings file) is written to a temporary
-// file beside it and renamed over it.
+// the program directory. A file replaced as a whole (the settings file, the filing file) is written
+// to a temporary file beside it and renamed over it; so is a print file created anew, when it is
+// closed with every byte written. Every call that opens, writes, syncs, closes, renames or removes
+// such a file goes through the failure seam of the table store (runtime/table/os.h), so that a
+// test can make any of them fail. (Printer devices and spooler pipes are written directly.)
 #include "runtime/platform/platform.h"
 
 #include "runtime/console/cp850.h"
+#include "runtime/table/os.h"
 
 #include <climits>
 #include <dirent.h>
@@ -193,19 +197,69 @@ int wait_for(pid_t pid) {
 
 // ---- Printer sinks ------------------------------------------------------------------------
 
+// A printer device.
 class FdSink : public ByteSink {
 public:
     explicit FdSink(int fd) : fd_(fd) {}
-    ~FdSink() override { close(); }
+    // A device closed without its owner asking has nobody to tell.
+    ~FdSink() override { (void)close(); }
     bool write(const char* data, std::size_t n) override { return fd_ >= 0 && write_all(fd_, data, n); }
-    void close() override {
-        if (fd_ >= 0) ::close(fd_);
+    bool close() override {
+        bool ok = fd_ < 0 || ::close(fd_) == 0;
         fd_ = -1;
+        return ok;
     }
 
 private:
     int fd_;
 };
+
+namespace tos = tlv::table::os;
+
+// A print file, written through the failure seam at offsets of its own. A file created anew
+// (`temporary` not empty) is written under that temporary name beside it and put in place by
+// close() only when every write reached it: a file that could not be written whole leaves the
+// earlier one as it was. Appending writes after the file's end. After a failed write the file is
+// known bad: nothing more is written and close() reports it.
+class FileSink : public ByteSink {
+public:
+    FileSink(int fd, off_t at, std::string temporary, std::string target)
+        : fd_(fd), at_(at), temporary_(std::move(temporary)), target_(std::move(target)) {}
+    // A file left open when its owner lets go of it is closed as a failure would be: the earlier
+    // file stays.
+    ~FileSink() override {
+        failed_ = failed_ || fd_ >= 0;
+        (void)close();
+    }
+    bool write(const char* data, std::size_t n) override {
+        if (fd_ < 0 || failed_) return false;
+        if (!tos::write_at(fd_, data, n, at_)) {
+            failed_ = true;
+            return false;
+        }
+        at_ += static_cast<off_t>(n);
+        return true;
+    }
+    bool close() override {
+        if (fd_ < 0) return !failed_;
+        if (tos::ops().close(fd_) != 0) failed_ = true;
+        fd_ = -1;
+        if (!temporary_.empty()) {
+            if (!failed_ && tos::ops().rename(temporary_.c_str(), target_.c_str()) != 0) failed_ = true;
+            if (failed_) tos::remove_temporary(temporary_.c_str());
+        }
+        return !failed_;
+    }
+
+private:
+    int fd_;
+    off_t at_;
+    std::string temporary_, target_;
+    bool failed_ = false;
+};
+
+// The temporary name a file is written under before it replaces `host_path`.
+std::string temporary_beside(const std::string& host_path) { return host_path + ".tmp" + std::to_string(::getpid()); }
 
 // A spooler command reading the job from a pipe; closing the pipe ends the job.
 class PipeSink : public ByteSink {
@@ -228,12 +282,15 @@ public:
         ::sigprocmask(SIG_SETMASK, &old, nullptr);
         return ok;
     }
-    void close() override {
+    // The job ends when the pipe closes; the spooler's own status is not the program's to judge.
+    bool close() override {
         if (fd_ >= 0) {
-            ::close(fd_);
+            bool ok = ::close(fd_) == 0;
             fd_ = -1;
             wait_for(pid_);
+            return ok;
         }
+        return true;
     }
 
 private:
@@ -420,8 +477,16 @@ const PrinterPort& printer_port() { return g_port; }
 std::unique_ptr<ByteSink> open_printer_target(const std::string& name, bool append) {
     if (iequals(name, "LPT1")) {
         if (g_headless) {
-            int fd = ::open(headless_printer_file().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
-            return fd < 0 ? nullptr : std::make_unique<FdSink>(fd);
+            // Print jobs are appended (O_APPEND: on Linux a positioned write appends too, so jobs of
+            // several processes never overwrite each other).
+            int fd = tos::ops().open(headless_printer_file().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0666);
+            if (fd < 0) return nullptr;
+            off_t end = 0;
+            if (tos::ops().fsize(fd, &end) != 0) {
+                (void)tos::ops().close(fd);   // opened for nothing: nothing was written
+                return nullptr;
+            }
+            return std::make_unique<FileSink>(fd, end, std::string(), std::string());
         }
         for (const auto& dev : g_port.devices) {
             int fd = open_device(dev);
@@ -435,15 +500,24 @@ std::unique_ptr<ByteSink> open_printer_target(const std::string& name, bool appe
     }
     const std::string path = resolve(name);
     if (!safe_write_path(path)) return nullptr;
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | (append ? O_APPEND : O_TRUNC);
-    int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return nullptr;
+    // Only a regular file is written: a link, a device, a pipe or a folder under the name is refused.
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {   // a device or a pipe planted under the name
-        ::close(fd);
-        return nullptr;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+    if (append) {
+        int fd = tos::ops().open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0666);
+        if (fd < 0) return nullptr;
+        off_t end = 0;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || tos::ops().fsize(fd, &end) != 0) {
+            (void)tos::ops().close(fd);   // opened for nothing: nothing was written
+            return nullptr;
+        }
+        return std::make_unique<FileSink>(fd, end, std::string(), std::string());
     }
-    return std::make_unique<FdSink>(fd);
+    const std::string tmp = temporary_beside(path);
+    tos::remove_temporary(tmp.c_str());
+    int fd = tos::ops().open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0666);
+    if (fd < 0) return nullptr;
+    return std::make_unique<FileSink>(fd, 0, tmp, path);
 }
 
 bool printer_ready() {
@@ -669,21 +743,23 @@ bool replace_file(const std::string& host_path, std::string_view bytes) {
     if (!safe_write_path(host_path)) return false;
     std::size_t slash = host_path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : host_path.substr(0, slash));
-    std::string tmp = host_path + ".tmp" + std::to_string(::getpid());
-    ::unlink(tmp.c_str());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const std::string tmp = temporary_beside(host_path);
+    tos::remove_temporary(tmp.c_str());
+    int fd = tos::ops().open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
-    bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmp.c_str(), host_path.c_str()) != 0) ok = false;
+    bool ok = tos::write_at(fd, bytes.data(), bytes.size(), 0) && tos::ops().fsync(fd) == 0;
+    if (tos::ops().close(fd) != 0) ok = false;
+    if (ok && tos::ops().rename(tmp.c_str(), host_path.c_str()) != 0) ok = false;
     if (!ok) {
-        ::unlink(tmp.c_str());
+        tos::remove_temporary(tmp.c_str());
         return false;
     }
-    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The rename is made durable with the folder; a folder that cannot be synced leaves the new
+    // file in place all the same (it is there for every reader), so that is not a failure.
+    int dfd = tos::ops().open(folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
     if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+        (void)tos::ops().fsync(dfd);
+        (void)tos::ops().close(dfd);
     }
     return true;
 }

@@ -37,8 +37,10 @@ bool headless();
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
-    virtual bool write(const char* data, std::size_t n) = 0;
-    virtual void close() = 0;   // completes the output; no end mark is added
+    [[nodiscard]] virtual bool write(const char* data, std::size_t n) = 0;
+    // Completes the output; no end mark is added. False when the output did not reach its place
+    // whole (a print file: a write or the closing failed, and the earlier file was left as it was).
+    [[nodiscard]] virtual bool close() = 0;
 };
 
 // Opens a printer target: "LPT1" (any case) is the printer port; any other name is a file
@@ -115,7 +117,7 @@ bool safe_write_path(const std::string& host_path);
 // a link), synced, then renamed over the old name, the folder synced. A kill at any moment leaves
 // the old file or the new one, whole. False, the old file untouched, when any step fails or
 // safe_write_path() refuses the place.
-bool replace_file(const std::string& host_path, std::string_view bytes);
+[[nodiscard]] bool replace_file(const std::string& host_path, std::string_view bytes);
 
 // The programs that may show a print file when found on $PATH by their base name (a configured
 // viewer elsewhere must be an executable inside the drive root): text viewers and editors, PDF

@@ -386,7 +386,9 @@ bool parse_header(const unsigned char* data, size_t n, long long file_size, Head
 
 // ---- the file ---------------------------------------------------------------------------
 
-Dbf::~Dbf() { close(); }
+// A table still open here is closed by a path that has no one to tell (an area's close() reports
+// its own): the descriptors go whatever the system says.
+Dbf::~Dbf() { (void)close(); }
 
 bool Dbf::close() {
     bool good = true;
@@ -540,7 +542,7 @@ bool Dbf::create(const std::string& path, const std::vector<FieldDef>& defs, Err
     hdr.push_back(0x1A);
 
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    os::ops().unlink(tmp.c_str());
+    os::remove_temporary(tmp.c_str());
     int fd = os::ops().open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd < 0) {
         err = Err::Io;
@@ -558,13 +560,17 @@ bool Dbf::create(const std::string& path, const std::vector<FieldDef>& defs, Err
         why = os::last_error_text();
     }
     if (!ok) {
-        os::ops().unlink(tmp.c_str());
+        os::remove_temporary(tmp.c_str());
         err = Err::Io;
         msg = path + ": " + why;
         return false;
     }
     // A journal of an earlier table of this name must never be replayed into this one.
-    os::ops().unlink(journal_path(path).c_str());
+    if (os::ops().unlink(journal_path(path).c_str()) != 0 && errno != ENOENT) {
+        err = Err::Io;
+        msg = journal_path(path) + ": " + os::last_error_text();
+        return false;
+    }
     err = Err::None;
     return true;
 }
@@ -696,7 +702,7 @@ bool Dbf::sync() { return os::ops().fsync(fd_) == 0 && (jfd_ < 0 || os::ops().fs
 bool Dbf::revalidate() {
     if (!network_) return true;
     if (os::ops().lock(fd_, lock_bytes::kSession, 1, os::LockKind::Read, true) != 0) return false;
-    os::ops().lock(fd_, lock_bytes::kSession, 1, os::LockKind::Unlock, false);
+    os::unlock(fd_, lock_bytes::kSession, 1);
     return true;
 }
 

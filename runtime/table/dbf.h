@@ -131,7 +131,7 @@ public:
     static std::unique_ptr<Dbf> open(const std::string& path, bool writable, Err& err, std::string& msg);
     // Writes a new empty table (version 0x03, today's date, code page 850 mark) under a temporary
     // name and renames it over `path`; a journal left by an earlier table of that name is removed.
-    static bool create(const std::string& path, const std::vector<FieldDef>& fields, Err& err,
+    [[nodiscard]] static bool create(const std::string& path, const std::vector<FieldDef>& fields, Err& err,
                        std::string& msg);
     // The journal file of a table: its name with the extension ".JNL" (".jnl" when the table's own
     // extension is in lower case).
@@ -154,46 +154,46 @@ public:
     long missing_rows() const { return missing_; }
     // Lowers the header's count to the whole rows the file holds and cuts a partial row off (the
     // caller holds the append lock). False on a write error.
-    bool repair_count();
+    [[nodiscard]] bool repair_count();
 
     void blank_row(char* row) const;   // a live row of blanks
     bool read_row(long recno, char* row) const;
     // Reads rows first..first+n-1 into buf (n * record_length bytes).
     bool read_rows(long first, long n, char* buf) const;
     // One pwrite of the whole row (not journaled: see write_rows()).
-    bool write_row(long recno, const char* row);
+    [[nodiscard]] bool write_row(long recno, const char* row);
     // Writes `row` at position recno followed by the end-of-file byte, in one pwrite, without
     // counting it: the caller raises the count afterwards with set_count().
-    bool write_row_at_end(long recno, const char* row);
+    [[nodiscard]] bool write_row_at_end(long recno, const char* row);
     // Writes several rows from `first` on, then the end byte (bulk append; not counted).
-    bool write_rows_at_end(long first, long n, const char* rows);
+    [[nodiscard]] bool write_rows_at_end(long first, long n, const char* rows);
     // Writes the last-update date (today) and the record count, bytes 1-7, in one pwrite.
-    bool set_count(long n);
+    [[nodiscard]] bool set_count(long n);
     // Removes every row: count 0, file cut to the header and the end byte.
-    bool zap();
-    bool sync();
+    [[nodiscard]] bool zap();
+    [[nodiscard]] bool sync();
     // Closes the file (and the journal); false when the system reported an error on closing (a
     // network file system reports there a write it could not make).
-    bool close();
+    [[nodiscard]] bool close();
 
     // ---- network shares ----
     // At the start of a read session: on a network share, a shared lock taken and dropped on the
     // table file, which makes the client drop what it cached of the file. Nothing elsewhere.
-    bool revalidate();
+    [[nodiscard]] bool revalidate();
     // Before an index that points at new rows is published: on a network share the rows are
     // synced to the server first. Nothing elsewhere.
-    bool publish();
+    [[nodiscard]] bool publish();
 
     // ---- the journal (journal.cpp) ----
     // Writes rows as one step that survives a kill at any byte: the images go to the journal
     // first, then to their rows (appended rows with the end byte and the new count). The caller
     // holds the journal lock (lock_journal) and has recovered any journal left before
     // (recover_locked). The journal stays hot until journal_done().
-    bool journal_rows(const std::vector<RowImage>& rows);
-    bool apply_rows(const std::vector<RowImage>& rows);
-    bool journal_done();
+    [[nodiscard]] bool journal_rows(const std::vector<RowImage>& rows);
+    [[nodiscard]] bool apply_rows(const std::vector<RowImage>& rows);
+    [[nodiscard]] bool journal_done();
     // The journal lock, waited for (a commit holds it for the length of a few writes).
-    bool lock_journal();
+    [[nodiscard]] bool lock_journal();
     void unlock_journal();
     // True when the journal holds rows not known to have reached the table (a cheap read of its
     // state word). A live writer's journal is hot too; only recover_locked() can tell them apart.
@@ -202,9 +202,9 @@ public:
     // while a writer lives) is replayed: rows written, the count raised for appended rows, the
     // journal marked done. `replayed` tells whether rows were written. A journal that does not
     // check out (cut short, another table's) is dropped.
-    bool recover_locked(bool& replayed);
+    [[nodiscard]] bool recover_locked(bool& replayed);
     // lock_journal + recover_locked + unlock_journal.
-    bool recover(bool& replayed);
+    [[nodiscard]] bool recover(bool& replayed);
     bool has_journal() const { return jfd_ >= 0; }
 
     // Field codecs on a row buffer.

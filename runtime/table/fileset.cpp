@@ -38,7 +38,7 @@ bool sync_folder(const std::string& folder) {
 }
 
 bool write_whole(const std::string& path, const std::string& bytes) {
-    os::ops().unlink(path.c_str());
+    os::remove_temporary(path.c_str());
     int fd = os::ops().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
     bool good = os::write_at(fd, bytes.data(), bytes.size(), 0) && os::ops().fsync(fd) == 0;
@@ -137,12 +137,12 @@ bool replace_files(const std::string& marker, const std::vector<Move>& moves, st
     const std::string tmp = marker + ".tmp";
     if (!write_whole(tmp, b)) {
         why = tmp + ": " + os::last_error_text();
-        os::ops().unlink(tmp.c_str());
+        os::remove_temporary(tmp.c_str());
         return false;
     }
     if (os::ops().rename(tmp.c_str(), marker.c_str()) != 0) {
         why = marker + ": " + os::last_error_text();
-        os::ops().unlink(tmp.c_str());
+        os::remove_temporary(tmp.c_str());
         return false;
     }
     sync_folder(folder_of(marker));
@@ -156,7 +156,7 @@ bool finish_replacement(const std::string& marker, std::string& why) {
         why = marker + ": " + os::last_error_text();
         return false;
     }
-    os::ops().unlink((marker + ".tmp").c_str());   // a marker never put in place
+    os::remove_temporary((marker + ".tmp").c_str());   // a marker never put in place
     if (!there) return true;
     std::vector<Move> moves;
     if (!parse(b, moves)) {

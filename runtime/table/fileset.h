@@ -28,9 +28,9 @@ struct Move {
 
 // False, with the reason in `why`, when the marker could not be put in place (nothing moved) or a
 // rename failed after it (finish_replacement() can complete the step later).
-bool replace_files(const std::string& marker, const std::vector<Move>& moves, std::string& why);
+[[nodiscard]] bool replace_files(const std::string& marker, const std::vector<Move>& moves, std::string& why);
 
 // True when no replacement was pending or the pending one was completed or dropped.
-bool finish_replacement(const std::string& marker, std::string& why);
+[[nodiscard]] bool finish_replacement(const std::string& marker, std::string& why);
 
 }  // namespace tlv::table

@@ -97,7 +97,7 @@ bool Dbf::lock_journal() {
                          "ESPERANDO A OTRO PUESTO: " + os::base_name(path_) + " EN USO . . .");
 }
 
-void Dbf::unlock_journal() { os::ops().lock(fd_, lock_bytes::kJournal, 1, os::LockKind::Unlock, false); }
+void Dbf::unlock_journal() { os::unlock(fd_, lock_bytes::kJournal, 1); }
 
 bool Dbf::journal_hot() const {
     if (jfd_ < 0) return false;

@@ -407,7 +407,8 @@ int KeyExpr::compare(const char* a, const char* b) const {
 
 // ---- the index file ----
 
-Ndx::~Ndx() { close(); }
+// The owning area closes the index with close() where an error can be told; here nobody is left.
+Ndx::~Ndx() { (void)close(); }
 
 bool Ndx::close() {
     unlock();
@@ -575,7 +576,7 @@ void Ndx::take_mark() {
 }
 
 void Ndx::unlock() {
-    if (locked_) os::ops().lock(fd_, kIndexLock, 1, os::LockKind::Unlock, false);
+    if (locked_) os::unlock(fd_, kIndexLock, 1);
     locked_ = false;
 }
 
@@ -1077,6 +1078,10 @@ bool Ndx::rebuild() {
     total_ = next_block;
     free_ = 0;
     nentries_ = static_cast<uint32_t>(n);
+    // The file now holds exactly these blocks: a block allocated later in the session is new, and
+    // is never read back for the verified mark (the count from before the rebuild may be larger
+    // than the file).
+    session_total_ = total_;
     // Built here: sound by construction.
     known_ = true;
     blocks_hash_ = 0;

@@ -79,27 +79,27 @@ public:
     // ---- sessions (see the protocol in ndx.cpp) ----
     // Shared lock, header and table count read, cache checked; an index that cannot be trusted
     // is rebuilt first. False on a system error or when the index can be neither used nor rebuilt.
-    bool begin_read();
+    [[nodiscard]] bool begin_read();
     void end_read();
     // Exclusive lock and the "being changed" mark.
-    bool begin_write();
+    [[nodiscard]] bool begin_write();
     // Writes the changed blocks, then the header (mark cleared, change counter raised); unlocks.
-    bool end_write();
+    [[nodiscard]] bool end_write();
     // Unlocks leaving the mark set: the next session rebuilds the index.
     void abandon_write();
     // Closes the file; false when the system reported an error on closing.
-    bool close();
+    [[nodiscard]] bool close();
     // Inside a write session: rebuilds every entry from the table.
-    bool rebuild();
+    [[nodiscard]] bool rebuild();
     // Outside any session: takes the exclusive lock and rebuilds (after damage was found).
-    bool repair();
+    [[nodiscard]] bool repair();
 
     // Set when a traversal met a block that cannot be right; the caller ends its session and
     // calls repair().
     bool damaged() const { return damaged_; }
     // For callers that found the index pointing at a row the table does not have.
     void note_damage() { mark_damaged(); }
-    bool sync();
+    [[nodiscard]] bool sync();
 
     // ---- traversal inside a session ----
     bool first(Cursor& c);
@@ -133,9 +133,9 @@ public:
     bool unchanged();
 
     // ---- changes inside a write session ----
-    bool insert(const char* key, uint32_t recno);
+    [[nodiscard]] bool insert(const char* key, uint32_t recno);
     // False when the entry is not there (the index does not match the table: repair it).
-    bool erase(const char* key, uint32_t recno);
+    [[nodiscard]] bool erase(const char* key, uint32_t recno);
 
     // ---- checks (tests, and the open-time verification) ----
     // All entries in order; false on damage.

@@ -155,6 +155,14 @@ ssize_t read_some_at(int fd, void* buf, size_t n, off_t off) {
     return static_cast<ssize_t>(got);
 }
 
+void unlock(int fd, off_t start, off_t len) { (void)ops().lock(fd, start, len, LockKind::Unlock, false); }
+
+void remove_temporary(const char* path) {
+    const int saved = errno;   // the error of the step that failed stays the one told
+    (void)ops().unlink(path);
+    errno = saved;
+}
+
 std::string last_error_text() { return std::strerror(errno); }
 
 void set_wait_notice(WaitNotice n) { g_notice = std::move(n); }

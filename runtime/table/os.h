@@ -33,19 +33,19 @@ public:
     virtual ~Ops() = default;
     // Each returns what the POSIX call returns (-1 and errno on failure).
     virtual int open(const char* path, int flags, int mode);
-    virtual int close(int fd);
+    [[nodiscard]] virtual int close(int fd);
     virtual ssize_t pread(int fd, void* buf, size_t n, off_t off);
-    virtual ssize_t pwrite(int fd, const void* buf, size_t n, off_t off);
-    virtual int fsync(int fd);
-    virtual int ftruncate(int fd, off_t size);
+    [[nodiscard]] virtual ssize_t pwrite(int fd, const void* buf, size_t n, off_t off);
+    [[nodiscard]] virtual int fsync(int fd);
+    [[nodiscard]] virtual int ftruncate(int fd, off_t size);
     virtual int fsize(int fd, off_t* size);   // fstat's st_size
-    virtual int rename(const char* from, const char* to);
-    virtual int unlink(const char* path);
+    [[nodiscard]] virtual int rename(const char* from, const char* to);
+    [[nodiscard]] virtual int unlink(const char* path);
     // True when something (a file, a folder, a link) has that name (lstat).
     virtual bool exists(const char* path);
     // One open-file-description lock over [start, start + len); len 0 = to the end of all offsets.
     // wait = false fails at once (EAGAIN) when another open file holds a conflicting lock.
-    virtual int lock(int fd, off_t start, off_t len, LockKind kind, bool wait);
+    [[nodiscard]] virtual int lock(int fd, off_t start, off_t len, LockKind kind, bool wait);
     virtual void sleep(double seconds);
     // True when the file lives on a network file system (NFS, SMB/CIFS and the like), whose
     // clients cache data between lock operations.
@@ -62,7 +62,13 @@ void set_ops(Ops* o);
 // Helpers over ops(): a full read or write of n bytes at off, retrying short transfers and EINTR.
 // A row or a block is written by one pwrite; the loop only continues a transfer the system cut.
 bool read_at(int fd, void* buf, size_t n, off_t off);
-bool write_at(int fd, const void* buf, size_t n, off_t off);
+[[nodiscard]] bool write_at(int fd, const void* buf, size_t n, off_t off);
+// Releases a byte-range lock. The system refuses an unlock only for a descriptor that is not open,
+// which the store never passes: there is nothing to report.
+void unlock(int fd, off_t start, off_t len);
+// Removes a temporary file that a step leaves behind (its own result already told); one that
+// cannot be removed is only left where it is.
+void remove_temporary(const char* path);
 // Reads up to n bytes; returns the count read (short at end of file) or -1.
 ssize_t read_some_at(int fd, void* buf, size_t n, off_t off);
 // Error text of the last failed call (strerror of errno).
@@ -82,7 +88,7 @@ inline constexpr double kNoticeAfter = 2.0;
 // seconds `what` is shown through the wait notice, and cleared once the lock is had. False on a
 // system error other than contention, and (errno EINTR) when the stop check says the program is
 // asked to end.
-bool wait_lock(int fd, off_t start, off_t len, LockKind kind, const std::string& what);
+[[nodiscard]] bool wait_lock(int fd, off_t start, off_t len, LockKind kind, const std::string& what);
 
 // Tells the waits that the program is asked to end (a signal came): they give up. None by default.
 void set_stop_check(std::function<bool()> check);

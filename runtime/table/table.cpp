@@ -95,7 +95,9 @@ long RowView::date(std::string_view name) const { return date(field_pos(name)); 
 
 Area::Area(Workspace* ws, int number) : ws_(ws), number_(number) {}
 
-Area::~Area() { close(); }
+// An area still open when the program lets go of it has no one left to tell: the program closes
+// its tables itself (close_all) where a failure can be reported.
+Area::~Area() { (void)close(); }
 
 bool Area::ok() {
     ws_->err_ = Err::None;
@@ -251,7 +253,7 @@ bool Area::use(const std::string& path, std::string alias, OpenMode mode) {
     if (missing_at_open_ > 0 && !d->read_only() &&
         os::ops().lock(d->fd(), kAppendByte, 1, os::LockKind::Write, false) == 0) {
         bool repaired = d->repair_count();
-        os::ops().lock(d->fd(), kAppendByte, 1, os::LockKind::Unlock, false);
+        os::unlock(d->fd(), kAppendByte, 1);
         if (!repaired) return fail(Err::Io, path + ": " + os::last_error_text());
     }
     dbf_ = std::move(d);
@@ -341,7 +343,7 @@ bool Area::recover_if_hot() {
 }
 
 void Area::release_append() {
-    if (append_held_ && dbf_) os::ops().lock(dbf_->fd(), kAppendByte, 1, os::LockKind::Unlock, false);
+    if (append_held_ && dbf_) os::unlock(dbf_->fd(), kAppendByte, 1);
     append_held_ = false;
 }
 
@@ -432,7 +434,7 @@ bool Area::flush() {
     if (!good) {
         if (was_append) {   // the row was not added
             locks_.erase(recno_);
-            os::ops().lock(dbf_->fd(), record_byte(recno_), 1, os::LockKind::Unlock, false);
+            os::unlock(dbf_->fd(), record_byte(recno_), 1);
             std::string m = ws_->msg_;
             Err e = ws_->err_;
             set_eof();
@@ -519,7 +521,9 @@ void Area::cancel_save() {
     drop_rows();
     if (appended_current) set_eof();
     else if (!eof_) reread_current();
-    unlock();
+    // Nothing is pending any more (the kept rows are dropped, the buffer is clean): the unlock
+    // writes nothing and only releases the locks.
+    (void)unlock();
 }
 
 // ---- positioning ----
@@ -1075,7 +1079,7 @@ void Area::unlock_rows(long keep) {
             ++it;
             continue;
         }
-        os::ops().lock(dbf_->fd(), record_byte(*it), 1, os::LockKind::Unlock, false);
+        os::unlock(dbf_->fd(), record_byte(*it), 1);
         it = locks_.erase(it);
     }
 }
@@ -1198,7 +1202,7 @@ bool Area::append_from(const std::string& path, std::function<bool(const RowView
         neterr_ = contention();
         return fail(neterr_ ? Err::InUse : Err::Io, "append lock held by another instance");
     }
-    auto release = [&] { os::ops().lock(fd, kAppendByte, 1, os::LockKind::Unlock, false); };
+    auto release = [&] { os::unlock(fd, kAppendByte, 1); };
     bool replayed = false;
     if (!dbf_->recover(replayed) || !dbf_->refresh_count()) {
         std::string why = os::last_error_text();
@@ -1213,7 +1217,7 @@ bool Area::append_from(const std::string& path, std::function<bool(const RowView
             release();
             return fail(neterr_ ? Err::InUse : Err::Io, "table locked by another instance");
         }
-        os::ops().lock(fd, probe, 1, os::LockKind::Unlock, false);
+        os::unlock(fd, probe, 1);
     }
     const size_t rl = row_.size();
     const size_t srl = static_cast<size_t>(src->record_length());
@@ -1363,7 +1367,7 @@ bool Area::unlock() {
         return written;
     }
     if (file_lock_) {
-        os::ops().lock(dbf_->fd(), kFileLockStart, 0, os::LockKind::Unlock, false);
+        os::unlock(dbf_->fd(), kFileLockStart, 0);
         file_lock_ = false;
         locks_.clear();
         return written;
@@ -1382,6 +1386,10 @@ bool Area::commit() {
 
 bool hold_exclusive(const Dbf& d) { return os::ops().lock(d.fd(), kOpenByte, 1, os::LockKind::Write, false) == 0; }
 
+// The open byte and every lock byte above it (append, rows, file), shared: len 0 reaches the end of
+// all offsets.
+bool hold_unchanged(const Dbf& d) { return os::ops().lock(d.fd(), kOpenByte, 0, os::LockKind::Read, false) == 0; }
+
 // ---- Workspace ----
 
 Workspace::Workspace() {
@@ -1392,7 +1400,8 @@ Workspace::Workspace() {
     };
 }
 
-Workspace::~Workspace() { close_all(); }
+// As ~Area: the program closes its tables with close_all() where a failure can be told.
+Workspace::~Workspace() { (void)close_all(); }
 
 bool Workspace::select(int n) {
     if (n < 1 || n > kAreas) {

@@ -92,20 +92,20 @@ public:
     bool use(const std::string& path, std::string alias = "", OpenMode mode = OpenMode::Shared);
     // Writes the pending row, abandons a save not ended (its rows are not written), closes table and
     // index. False when the pending write or the closing of a file failed.
-    bool close();
+    [[nodiscard]] bool close();
     // Rows the table's header counted beyond the end of its file when this area opened it.
     long missing_rows() const { return missing_at_open_; }
 
     // ---- the index ----
     // Closes the active index (positions stay; order becomes record-number order). False when the
     // pending row could not be written or the index file's closing reported an error.
-    bool index_clear();
+    [[nodiscard]] bool index_clear();
     // Opens an existing index file as the active order, replacing the active one. With
     // `expected_expr`, a file that is missing, foreign, of another expression, stale or damaged is
     // rebuilt; without, its header must name a key expression of this table. Goes to the top.
-    bool index_add(const std::string& path, const std::string& expected_expr = "");
+    [[nodiscard]] bool index_add(const std::string& path, const std::string& expected_expr = "");
     // Builds the index file from all rows (replacing any file of that name) and makes it active.
-    bool index_create(const std::string& path, const std::string& key_expr);
+    [[nodiscard]] bool index_create(const std::string& path, const std::string& key_expr);
     bool has_index() const { return ndx_ != nullptr; }
     std::string index_expr() const { return ndx_ ? ndx_->expr().text : std::string(); }
 
@@ -124,7 +124,7 @@ public:
     bool go_bottom();
     // Positions on that row by record number, whatever the index and the deleted switch;
     // end-of-table when there is no such row.
-    bool go_to(long recno);
+    [[nodiscard]] bool go_to(long recno);
     // The current row's number; at end-of-table, the row count + 1.
     long recno() const;
     // Number of rows in the file (read again from the header), counting this area's append that has
@@ -158,8 +158,8 @@ public:
     RowView row() const { return RowView(dbf_.get(), row_.data()); }
 
     bool deleted() const { return !eof_ && !row_.empty() && row_[0] == '*'; }
-    bool delete_row();   // same locking rule as a field write
-    bool recall();
+    [[nodiscard]] bool delete_row();   // same locking rule as a field write
+    [[nodiscard]] bool recall();
 
     // ---- searches ----
     // Without `while_cond`: from the first row, to the first row meeting `for_cond`. With it: from
@@ -179,40 +179,40 @@ public:
     // table (its file lock). The row reaches the file together with its fill, as one step, when the
     // area moves on, unlocks or commits (or at end_save()); meanwhile the area holds the append
     // lock, so the record number stays its own.
-    bool append_blank();
+    [[nodiscard]] bool append_blank();
     bool neterr() const { return neterr_; }
     // Removes every row (exclusive use only).
-    bool zap();
+    [[nodiscard]] bool zap();
     // Appends the rows of another table, copying fields of equal name (of equal type; a number is
     // re-formatted for the target's width and decimals). Deleted source rows are skipped while
     // deleted rows are hidden; otherwise they are copied with their mark. `cond` is tested on the
     // source row. The current position is kept. False with Overflow (the rows are appended, that
     // field left blank) when a number did not fit its target field.
-    bool append_from(const std::string& path, std::function<bool(const RowView&)> cond = {});
+    [[nodiscard]] bool append_from(const std::string& path, std::function<bool(const RowView&)> cond = {});
     // Writes a new table with the listed fields (all when empty) of every visible row, in the
     // active order. Leaves the area at end-of-table.
-    bool copy_to(const std::string& path, const std::vector<std::string>& fields = {});
+    [[nodiscard]] bool copy_to(const std::string& path, const std::vector<std::string>& fields = {});
 
     // ---- locks ----
     // Locks the current row after releasing this area's other row locks; false at once when
     // another instance holds the row or the file. The row is read again once locked. At
     // end-of-table there is nothing to lock: true.
-    bool lock_record();
-    bool lock_file();
+    [[nodiscard]] bool lock_record();
+    [[nodiscard]] bool lock_file();
     // Every lock of this area. False when the pending row write failed on the way (the row's
     // change did not reach the file; the workspace error says why); the locks are released anyway.
-    bool unlock();
+    [[nodiscard]] bool unlock();
     bool file_locked() const { return file_lock_; }
     bool row_locked(long recno) const { return locks_.count(recno) > 0; }
 
     // Writes the record buffer and flushes table, journal and index to the disk.
-    bool commit();
+    [[nodiscard]] bool commit();
 
     // ---- saves of several rows (see the top of this file) ----
     bool begin_save();
     // Writes the rows kept since begin_save() as one step and releases this area's locks. False,
     // with the reason in the workspace, when they could not be written: then none of them was.
-    bool end_save();
+    [[nodiscard]] bool end_save();
     // Drops the rows kept since begin_save() (none is written) and releases this area's locks.
     void cancel_save();
     bool saving() const { return saving_; }
@@ -309,7 +309,13 @@ private:
 // Holds the table open exclusively through this file (the open lock, as an exclusive use() holds
 // it): nobody can open it, shared or exclusive, until the file is closed. False when someone has
 // it open.
-bool hold_exclusive(const Dbf& d);
+[[nodiscard]] bool hold_exclusive(const Dbf& d);
+// Holds the table as a reader that nobody changes meanwhile: the open lock shared (as a shared
+// use() holds it) and the append, row and file locks shared as well, so that until the file is
+// closed no workstation opens it exclusively, locks a row, appends or locks the whole file. False
+// with errno EAGAIN (or EACCES) when another open file holds one of them, with another errno on a
+// system error.
+[[nodiscard]] bool hold_unchanged(const Dbf& d);
 
 // Begins a save of several rows in the area and cancels it on leaving the scope unless commit()
 // ended it (see the top of this file).
@@ -321,7 +327,7 @@ public:
     }
     SaveScope(const SaveScope&) = delete;
     SaveScope& operator=(const SaveScope&) = delete;
-    bool commit() { return a_.end_save(); }
+    [[nodiscard]] bool commit() { return a_.end_save(); }
 
 private:
     Area& a_;
@@ -344,9 +350,9 @@ public:
     Area* area(int n);                   // nullptr outside 1..kAreas
     Area* find(std::string_view alias);  // nullptr when no open area has that alias
 
-    bool close_all();    // false when a pending write or a file's closing failed in any area
-    bool unlock_all();   // false when a pending row write of any area failed
-    bool commit_all();
+    [[nodiscard]] bool close_all();    // false when a pending write or a file's closing failed in any area
+    [[nodiscard]] bool unlock_all();   // false when a pending row write of any area failed
+    [[nodiscard]] bool commit_all();
 
     // The program-wide switch: true (the start-up state) hides deleted rows from positioning,
     // searches and bulk copies.
@@ -361,9 +367,9 @@ public:
     // 0 = no limit. Only contention is retried: a table that is not open gives false at once.
     // A wait that lasts longer than about two seconds is told through the wait notice (os.h),
     // naming the row and the table, and cleared when it ends.
-    bool RECLOCK(double seconds = 2);
+    [[nodiscard]] bool RECLOCK(double seconds = 2);
     // Appends a row to the current area under the same rule while the network-error flag is set.
-    bool ADDREC(double seconds = 2);
+    [[nodiscard]] bool ADDREC(double seconds = 2);
     // What the program waits for, shown while a wait lasts (os::set_wait_notice).
     void set_wait_notice(os::WaitNotice n) { os::set_wait_notice(std::move(n)); }
 

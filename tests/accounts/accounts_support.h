@@ -35,7 +35,7 @@ inline void add_company(int n, const std::map<std::string, std::string>& texts, 
     ASSERT_TRUE(a.put_text("ESTADO", "- "));
     ASSERT_TRUE(a.put_text("CUENTA", cuenta));
     ASSERT_TRUE(a.put_text("MEMORIA", memoria));
-    a.unlock();
+    EXPECT_TRUE(a.unlock());
     tlv::prog().MNUMERO = n;
 }
 

@@ -12,6 +12,7 @@
 
 #include "accounts/xml.h"
 #include "accounts_support.h"
+#include "failing_file.h"
 #include "program.h"
 #include "runtime/table/os.h"
 #include "tests/entry/amounts_support.h"
@@ -217,6 +218,43 @@ TEST(DigitalDeposit, DocumentThatCannotBeWrittenIsToldAndNotOfferedForMarking) {
     EXPECT_EQ(status_of(kN), "- + - ");
     EXPECT_FALSE(exists(pf.dir + "/CERTIFIC"));
     EXPECT_FALSE(exists(pf.dir + "/LPT1.OUT")) << "nothing was sent to the printer port instead";
+}
+
+// The deposit file or a document whose write fails on the disk (through the failure seam): the user
+// is told, the earlier file stays whole, and nothing is offered for marking nor marked.
+TEST(DigitalDeposit, AFailingWriteIsToldLeavesTheEarlierFileAndSetsNoMark) {
+    const struct {
+        const char* name;
+        const char* where;   // below the drive root
+        const char* shown;
+    } cases[] = {
+        {"DEPOSITO.XML", "/D2_2019/007/DEPOSITO.XML", "¡ ERROR AL GRABAR \\D2_2019\\007\\DEPOSITO.XML !"},
+        {"MEM19007.TXT", "/TLV19/MEMORIAS/MEM19007.TXT", "¡ ERROR AL GRABAR .\\MEMORIAS\\MEM19007.TXT !"},
+        {"CER19007.TXT", "/TLV19/CERTIFIC/CER19007.TXT", "¡ ERROR AL GRABAR .\\CERTIFIC\\CER19007.TXT !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFixture pf;
+        company("+ ", "- ");
+        make_deposit(pf);
+        const std::string file = pf.root + c.where;
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        std::ofstream(file) << "earlier";
+        failing_file::FileGoneBad disk(c.name);
+        std::string shown;
+        testing::internal::CaptureStdout();
+        {
+            failing_file::Seam seam(&disk);
+            play(pf, {{"{Enter}", [&] { shown = pf.row(23); }}, {"{Enter}", {}}});
+            EXPECT_FALSE(DEPOSDIG());
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_GT(disk.failures(), 0);
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        EXPECT_EQ(read_bytes(file), "earlier");
+        EXPECT_EQ(status_of(kN), "- + - ");
+        EXPECT_EQ(pf.keys_left(), 0u) << "no marking question";
+    }
 }
 
 TEST(DigitalDeposit, MarkThatCannotBeWrittenIsTold) {

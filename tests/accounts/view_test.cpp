@@ -204,12 +204,14 @@ TEST(AccountsPages, TheCertificateChoosesItsWordingByModelMeetingResultAndDeposi
         model::TextRow head(model::carac::CJ_HEADER);
         head.set_text("MODEL", std::string(1, c.model));
         head.set_text("CONVOCATION", c.call);
-        head.set_num("ADOPTEDPCT", c.adopted);
+        EXPECT_TRUE(head.set_num("ADOPTEDPCT", c.adopted));
         head.set_text("PLACE", "MADRID");
         std::vector<std::string> cj = model::read_texts<tlv::model::CJ>(db(), kN);
         cj[0] = head.str();
         ASSERT_TRUE(model::replace_texts<tlv::model::CJ>(db(), kN, cj));
-        if (!c.report) model::delete_texts<tlv::model::IG>(db(), kN);
+        if (!c.report) {
+            EXPECT_TRUE(model::delete_texts<tlv::model::IG>(db(), kN));
+        }
         prog().MDEPODIGI = c.kind;
         const PageRun r = run_page(pf, ViewTarget::File, [] {
             VISCUC();

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "accounts_support.h"
+#include "failing_file.h"
 #include "model/catalog.h"
 #include "model/records.h"
 #include "model/view.h"
@@ -452,6 +453,28 @@ TEST(XmlAccountsFile, TheFileThatCannotBeWrittenIsToldAndNotTakenForWritten) {
     EXPECT_FALSE(CUEN_XML());
     EXPECT_NE(pf.row(23).find("¡ ERROR AL GRABAR \\D2_2019\\007\\DEPOSITO.XML !"), std::string::npos) << pf.row(23);
     EXPECT_EQ(pf.keys_left(), 0u) << "the message waits for a key";
+}
+
+// The file's write, closing or rename failing on the disk (through the failure seam): the user is
+// told, and the earlier file is left whole rather than a part of the new one.
+TEST(XmlAccountsFile, AFailingWriteIsToldAndLeavesTheEarlierFileWhole) {
+    using failing_file::FileGoneBad;
+    for (FileGoneBad::At at : {FileGoneBad::At::Write, FileGoneBad::At::Close, FileGoneBad::At::Rename}) {
+        SCOPED_TRACE(static_cast<int>(at));
+        ProgramFixture pf;
+        small_declarant();
+        std::filesystem::create_directories(pf.root + "/D2_2019/007");
+        { std::ofstream(deposit_host(pf)) << "written by the Registry's program"; }
+        FileGoneBad disk("DEPOSITO.XML", at);
+        pf.keys("{Enter}");
+        {
+            failing_file::Seam seam(&disk);
+            EXPECT_FALSE(CUEN_XML());
+        }
+        EXPECT_GT(disk.failures(), 0);
+        EXPECT_NE(pf.row(23).find("¡ ERROR AL GRABAR \\D2_2019\\007\\DEPOSITO.XML !"), std::string::npos) << pf.row(23);
+        EXPECT_EQ(read_bytes(deposit_host(pf)), "written by the Registry's program");
+    }
 }
 
 TEST(XmlAccountsFile, EachElementReachesItsKeysInBothYears) {

@@ -33,7 +33,7 @@ void write_current_year(const flow::Install& in, int numero) {
         ASSERT_TRUE(d->append_blank() && d->put_num(1, numero) && d->put_text(2, type) && d->put_num(3, 5));
     tbl::Area* c = open(kCarac);
     ASSERT_TRUE(c->append_blank() && c->put_num(1, numero) && c->put_text(2, "I3") && c->put_text(3, "0"));
-    w.close_all();
+    EXPECT_TRUE(w.close_all());
 }
 
 Tables::Tables(const std::string& dir, bool deleted_hidden) {

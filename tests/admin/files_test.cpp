@@ -98,7 +98,7 @@ TEST(Startup, ATableWhoseEndWasLostIsOpenedWithItsWholeRowsAndTheUserTold) {
     ASSERT_TRUE(probe.cur().use(in.path("TLVDATOS.DBF")));
     const size_t rl = static_cast<size_t>(probe.cur().file()->record_length());
     const size_t hl = static_cast<size_t>(probe.cur().file()->header().header_length);
-    probe.close_all();
+    EXPECT_TRUE(probe.close_all());
     in.write("TLVDATOS.DBF", datos.substr(0, hl + 3 * rl + rl / 2));
     flow::Run r = in.run("{Dump}{Enter}{Dump}{Enter}{Dump}" + std::string(flow::kLeave));
     ASSERT_EQ(r.status, 0) << r.err;

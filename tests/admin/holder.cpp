@@ -19,7 +19,8 @@ Holder::Holder(const std::string& table_path, Hold how, long recno) {
         {
             tlv::table::Workspace w;
             w.select(1);
-            ok = w.cur().use(table_path, "HELD", tlv::table::OpenMode::Shared);
+            ok = w.cur().use(table_path, "HELD",
+                             how == Hold::Exclusive ? tlv::table::OpenMode::Exclusive : tlv::table::OpenMode::Shared);
             if (ok && how == Hold::Row) ok = w.cur().go_to(recno) && w.cur().lock_record();
             if (ok && how == Hold::File) ok = w.cur().lock_file();
             char c = ok ? '1' : '0';

@@ -1,6 +1,6 @@
 // A second workstation for the tests: a real process (forked, keeping none of this process's open
-// files) that opens a table and holds it — open shared, one row locked, or the whole file locked —
-// until the holder is destroyed.
+// files) that opens a table and holds it — open shared, one row locked, the whole file locked, or
+// open exclusively — until the holder is destroyed.
 #pragma once
 #include <sys/types.h>
 
@@ -10,7 +10,7 @@ namespace tlvtest {
 
 class Holder {
 public:
-    enum class Hold { Open, Row, File };
+    enum class Hold { Open, Row, File, Exclusive };
     Holder(const std::string& table_path, Hold how, long recno = 1);
     ~Holder();
     Holder(const Holder&) = delete;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -98,6 +99,29 @@ protected:
         tlvtest::write_current_year(in, 50);
         std::string why;
         ASSERT_TRUE(py::write(in.root + "/TLVI18", previous_year(), why)) << why;
+    }
+    // The bytes of every file an import replaces.
+    std::map<std::string, std::string> replaced_files() const {
+        std::map<std::string, std::string> bytes;
+        for (const char* f : {"TLVEMPRE.DBF", "TLVCARAC.DBF", "TLVDATOS.DBF", "TLVEMPRE.NDX", "TLVCARAC.NDX",
+                              "TLVDATOS.NDX", "TLVMEMOR.MEM"})
+            bytes[f] = tlvtest::file_bytes(in.path(f));
+        return bytes;
+    }
+    // A refused import changed nothing: the files as they were, no LIBROS.DBF, this year's declarant.
+    void expect_unchanged(const std::map<std::string, std::string>& before) const {
+        for (const auto& [f, bytes] : before) EXPECT_EQ(tlvtest::file_bytes(in.path(f)), bytes) << f;
+        EXPECT_FALSE(in.exists("LIBROS.DBF"));
+        EXPECT_FALSE(in.exists("TLVIMPOR.TMP"));
+        Tables t(in.dir);
+        ASSERT_TRUE(t.ok) << t.why;
+        EXPECT_TRUE(t.empre().seek(50.0));
+    }
+    // The previous year's declarants in place of this year's.
+    void expect_imported() const {
+        Tables t(in.dir);
+        EXPECT_FALSE(t.empre().seek(50.0));
+        EXPECT_TRUE(t.empre().seek(6.0));
     }
     flow::Install in;
 };
@@ -334,6 +358,78 @@ TEST_F(Import, RefusedWhileAnotherWorkstationHoldsATable) {
     EXPECT_TRUE(t.empre().seek(6.0));
 }
 
+// The previous year's installation still in use on another workstation: a source table held
+// exclusively, one of its rows locked (a save under way), or the whole file locked. The import is
+// refused as busy and nothing changes; a workstation that only has the table open does not stop it.
+TEST_F(Import, RefusedWhileAnotherWorkstationHoldsASourceTable) {
+    ASSERT_EQ(in.run(std::string("{Enter}") + flow::kLeave).status, 0);
+    const struct {
+        const char* table;
+        tlvtest::Holder::Hold how;
+    } cases[] = {
+        {"TLVEMPRE.DBF", tlvtest::Holder::Hold::Exclusive},
+        {"TLVDATOS.DBF", tlvtest::Holder::Hold::Row},
+        {"TLVCARAC.DBF", tlvtest::Holder::Hold::File},
+        {"TLVDATOS.DBF", tlvtest::Holder::Hold::File},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " hold " + std::to_string(static_cast<int>(c.how)));
+        const std::map<std::string, std::string> before = replaced_files();
+        flow::Run r;
+        {
+            tlvtest::Holder other(in.root + "/TLVI18/" + c.table, c.how);
+            ASSERT_TRUE(other.holding());
+            r = in.run(std::string(kImport) + "{Dump}{Enter}-" + flow::kLeave);
+        }
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_AT(r.screens[0], 23, 4, "¡ FICHEROS EN USO EN OTRO PUESTO ! Repita cuando los demás hayan salido");
+        expect_unchanged(before);
+    }
+    // Another workstation that only has the source open lets the import go through.
+    {
+        tlvtest::Holder other(in.root + "/TLVI18/TLVDATOS.DBF", tlvtest::Holder::Hold::Open);
+        ASSERT_TRUE(other.holding());
+        ASSERT_EQ(in.run(std::string(kImport) + "-" + flow::kLeave).status, 0);
+    }
+    expect_imported();
+}
+
+// A source table cut short (its header counts rows the file no longer holds) is refused as a
+// table that is not of the previous year: nothing is imported, nothing replaced.
+TEST_F(Import, ASourceTableCutShortIsRefused) {
+    ASSERT_EQ(in.run(std::string("{Enter}") + flow::kLeave).status, 0);
+    for (const char* table : {"TLVDATOS.DBF", "TLVEMPRE.DBF", "TLVCARAC.DBF"}) {
+        SCOPED_TRACE(table);
+        const std::string src = in.root + "/TLVI18/" + table;
+        const std::string whole = tlvtest::file_bytes(src);
+        long header = 0, reclen = 0, count = 0;
+        {
+            tbl::Err e;
+            std::string m;
+            auto d = tbl::Dbf::open(src, false, e, m);
+            ASSERT_TRUE(d) << m;
+            header = d->header().header_length;
+            reclen = d->record_length();
+            count = d->count();
+        }
+        ASSERT_GE(count, 2);
+        // Half the rows and part of the next one are left.
+        fs::resize_file(src, static_cast<uintmax_t>(header + (count / 2) * reclen + reclen / 2));
+        const std::map<std::string, std::string> before = replaced_files();
+        flow::Run r = in.run("{Enter}34{Enter}{Dump}{Enter}-" + std::string(flow::kLeave));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_AT(r.screens[0], 23, 4, "¡ LOS FICHEROS DEL DIRECTORIO \\TLVI18 NO SON DE 2018 !");
+        expect_unchanged(before);
+        {
+            std::ofstream out(src, std::ios::binary | std::ios::trunc);
+            out << whole;
+        }
+    }
+    // Whole again, the same tables import.
+    ASSERT_EQ(in.run(std::string(kImport) + "-" + flow::kLeave).status, 0);
+    expect_imported();
+}
+
 // Everything that can fail is tried before anything is put in place: a LIBROS.DBF that cannot be
 // created, a previous-year amount that does not fit this year's field. The import then says that
 // nothing changed (not the failure message), and nothing did, byte for byte.
@@ -360,7 +456,7 @@ TEST_F(Import, LateFaultsLeaveEveryFileAsItWas) {
                  ASSERT_TRUE(w.ADDREC(0));
                  ASSERT_TRUE(w.cur().put_num(1, 1) && w.cur().put_text(2, "B ") && w.cur().put_num(40, v));
              }
-             w.close_all();
+             EXPECT_TRUE(w.close_all());
              fs::remove(tbl::Dbf::journal_path(src));
          },
          [&] {
@@ -453,7 +549,7 @@ TEST_F(Import, AKillAnywhereLeavesTheOldDataOrTheNew) {
                 if (!w.cur().use(in.path(t.file), t.alias) || !w.cur().index_add(in.path(t.index), t.key)) ::_exit(2);
             }
             tlv::MemStore settings;
-            tlv::mem_restore(settings, "TLVMEMOR.MEM");
+            EXPECT_TRUE(tlv::mem_restore(settings, "TLVMEMOR.MEM"));
             DieAtCall die(at);
             tbl::os::set_ops(&die);
             std::string why;

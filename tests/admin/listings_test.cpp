@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "admin/listings.h"
 #include "admin_support.h"
+#include "failing_file.h"
 #include "ui/context.h"
 #include "ui/dialogs.h"
 #include "ui/tables.h"
@@ -51,7 +53,7 @@ void add(int n, const std::string& name, const std::string& estado, const std::s
     a.put_text("ESTADO", estado);
     a.put_text("CUENTA", cuenta);
     a.put_text("MEMORIA", memoria);
-    a.unlock();
+    EXPECT_TRUE(a.unlock());
 }
 
 void add_fixture() {
@@ -372,6 +374,28 @@ TEST(Listings, APrintFileThatCannotBeMadeIsToldAndNothingGoesToThePrinter) {
     EXPECT_EQ(tlv::output().device(), tlv::OutDevice::Screen);
 }
 
+// The listing file's write failing on the disk (through the failure seam): the user is told, the
+// earlier listing stays whole and nothing is shown in the viewer.
+TEST(Listings, AFailingWriteOfThePrintFileIsToldAndLeavesTheEarlierFileWhole) {
+    ProgramFixture pf;
+    add_fixture();
+    tlv::prog().MMEM.set_text("MMEMIMPWIN", "+");
+    { std::ofstream(pf.path("LISTLVIE.TXT")) << "an earlier listing"; }
+    failing_file::FileGoneBad disk("LISTLVIE.TXT");
+    std::string shown;
+    testing::internal::CaptureStdout();
+    {
+        failing_file::Seam seam(&disk);
+        play(pf, {{range_keys(), [&] { shown = pf.row(23); }}, {"x", {}}});
+        tlv::ENTRALIS("4");
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_GT(disk.failures(), 0);
+    EXPECT_NE(shown.find("¡ ERROR AL GRABAR LISTLVIE.TXT ! "), std::string::npos) << shown;
+    EXPECT_EQ(tlvtest::file_bytes(pf.path("LISTLVIE.TXT")), "an earlier listing");
+    EXPECT_EQ(out.find("VIEWER"), std::string::npos) << out;
+}
+
 TEST(ListingsFlow, MainMenuOptionTwoListsIntoTheFileAndStartsTheViewer) {
     flow::Install in;
     ASSERT_EQ(in.run(std::string(flow::kToMenu) + flow::kLeave).status, 0);   // the tables are made
@@ -386,7 +410,7 @@ TEST(ListingsFlow, MainMenuOptionTwoListsIntoTheFileAndStartsTheViewer) {
             ws.cur().put_text("CUENTA", r.cuenta);
             ws.cur().put_text("MEMORIA", r.memoria);
         }
-        ws.close_all();
+        EXPECT_TRUE(ws.close_all());
     }
     flow::Run r = in.run(std::string(flow::kToMenu) + "22{Dump}" + range_keys() + "{Dump}-" + flow::kLeave);
     ASSERT_EQ(r.status, 0) << r.err;

@@ -31,7 +31,7 @@ inline void add_declarant(int n, const std::string& estado = "L ", const std::st
     a.put_text("ESTADO", estado);
     a.put_text("CUENTA", cuenta);
     a.put_text("MEMORIA", memoria);
-    a.unlock();
+    EXPECT_TRUE(a.unlock());
     tlv::prog().MNUMERO = n;
 }
 

@@ -218,7 +218,7 @@ TEST(DatosIni, DeletedRowsAreNotLoaded) {
         ASSERT_TRUE(w.cur().seek(model::key5(8, alias[0] == 'D' ? "D7" : "I3")));
         ASSERT_TRUE(w.cur().lock_record());
         ASSERT_TRUE(w.cur().delete_row());
-        w.cur().unlock();
+        EXPECT_TRUE(w.cur().unlock());
     }
     ASSERT_TRUE(F_DATOSINI(8));
     EXPECT_EQ(prog().M_REGTRIBU, "0");
@@ -314,7 +314,7 @@ TEST(NumberPrompt, AnswersAndRefusalTextsOfEachCaller) {
             ASSERT_TRUE(e.seek(static_cast<double>(n)));
             ASSERT_TRUE(e.lock_record());
             e.put_text(n == 3 ? "CARACTER" : "ESTADO", n == 3 ? "R " : " 1");
-            e.unlock();
+            EXPECT_TRUE(e.unlock());
         }
         Program& p = prog();
         p.MMENSAJE = c.message;

@@ -70,7 +70,7 @@ protected:
     void select_declarant(int n, long recno) {
         Program& p = prog();
         table::Area& e = area("EMPRE");
-        e.go_to(recno);
+        EXPECT_TRUE(e.go_to(recno));
         p.MNUMERO = n;
         p.MREGISLIS = recno;
         p.MNOMBRE = e.text("NOMBRE");
@@ -84,8 +84,10 @@ protected:
         a.put_num(1, n);
         a.put_text(2, type);
         a.put_text(3, text);
-        if (deleted) a.delete_row();
-        a.unlock();
+        if (deleted) {
+            EXPECT_TRUE(a.delete_row());
+        }
+        EXPECT_TRUE(a.unlock());
     }
 
     std::vector<Rec> records(const std::string& type, int n = kDecl) {
@@ -206,10 +208,10 @@ TEST_F(Identification, DiscardingGivesBackTheStoredNameAndPeriod) {
         EXPECT_EQ(field("ESTADO"), "L ") << c.how;
         // Delete it for the next case.
         table::Area& e = area("EMPRE");
-        e.go_to(rec);
+        EXPECT_TRUE(e.go_to(rec));
         ASSERT_TRUE(e.lock_record());
-        e.delete_row();
-        e.unlock();
+        EXPECT_TRUE(e.delete_row());
+        EXPECT_TRUE(e.unlock());
     }
 }
 

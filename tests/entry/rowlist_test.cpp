@@ -101,7 +101,7 @@ protected:
         a.put_text("ESTADO", "- ");
         a.put_text("CUENTA", "- ");
         a.put_text("MEMORIA", "+ ");
-        a.unlock();
+        EXPECT_TRUE(a.unlock());
     }
 
     void add_carac(int n, const std::string& type, const std::string& text, bool deleted = false) {
@@ -110,17 +110,21 @@ protected:
         a.put_num(1, n);
         a.put_text(2, type);
         a.put_text(3, text);
-        if (deleted) a.delete_row();
-        a.unlock();
+        if (deleted) {
+            EXPECT_TRUE(a.delete_row());
+        }
+        EXPECT_TRUE(a.unlock());
     }
 
     void rewrite(long recno, const std::string& text, bool deleted = false) {
         tlv::table::Area& a = area("CARAC");
-        a.go_to(recno);
+        EXPECT_TRUE(a.go_to(recno));
         ASSERT_TRUE(a.lock_record());
         a.put_text(3, text);
-        if (deleted) a.delete_row();
-        a.unlock();
+        if (deleted) {
+            EXPECT_TRUE(a.delete_row());
+        }
+        EXPECT_TRUE(a.unlock());
     }
 
     // Every record of the declarant's type in index order, deleted ones included.

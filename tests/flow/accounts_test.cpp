@@ -26,7 +26,7 @@ void add_declarant(const Install& in, const std::string& estado, const std::stri
     tlvtest::DeclarantRow row{.n = kN, .texts = {{"NOMBRE", "CUENTAS DE PRUEBA SL"}, {"ESTADO", estado}, {"CUENTA", "+ "}, {"MEMORIA", "+ "}}};
     if (!municipality.empty()) row.texts["MUNIC"] = municipality;
     tlvtest::add_declarant(ws, row);
-    ws.close_all();
+    EXPECT_TRUE(ws.close_all());
 }
 
 std::string status(const Install& in) {

@@ -19,7 +19,7 @@ void add_declarant(const Install& in, int n) {
     tlv::table::Workspace ws;
     ASSERT_TRUE(in.open_table(ws, tlv::model::kEmpre));
     tlvtest::add_declarant(ws, {.n = n, .texts = {{"NOMBRE", "BALANCES DE PRUEBA SL"}, {"ESTADO", "L "}, {"CUENTA", "- "}}});
-    ws.close_all();
+    EXPECT_TRUE(ws.close_all());
 }
 
 std::string repeat(const std::string& keys, int n) {

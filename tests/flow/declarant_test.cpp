@@ -51,10 +51,12 @@ void prepare(const Install& in, const std::vector<Decl>& ds) {
         e.put_text("CUENTA", d.cuenta);
         e.put_text("MEMORIA", d.memoria);
         e.put_text("CARACTER", d.caracter);
-        if (d.deleted) e.delete_row();
-        e.unlock();
+        if (d.deleted) {
+            EXPECT_TRUE(e.delete_row());
+        }
+        EXPECT_TRUE(e.unlock());
     }
-    w.close_all();
+    EXPECT_TRUE(w.close_all());
 }
 
 struct Row {

@@ -19,7 +19,7 @@ void add_declarant(const Install& in, int n) {
     ASSERT_TRUE(in.open_table(ws, tlv::model::kEmpre));
     tlvtest::add_declarant(ws, {.n = n, .texts = {{"NOMBRE", "PATRIMONIO DE PRUEBA SL"}, {"ESTADO", "- "}, {"CUENTA", "+ "},
                                                 {"MEMORIA", "+ "}}});
-    ws.close_all();
+    EXPECT_TRUE(ws.close_all());
 }
 
 }  // namespace

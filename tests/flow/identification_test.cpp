@@ -39,8 +39,8 @@ void prepare(const Install& in) {
     e.put_text("ESTADO", "- ");
     e.put_text("CUENTA", "- ");
     e.put_text("MEMORIA", "- ");
-    e.unlock();
-    w.close_all();
+    EXPECT_TRUE(e.unlock());
+    EXPECT_TRUE(w.close_all());
 }
 
 std::string empre_text(const Install& in, const char* field) {

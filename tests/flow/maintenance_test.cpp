@@ -58,10 +58,10 @@ void add_declarants(const Install& in) {
         for (a.go_top(); !a.eof(); a.skip(1))
             if (static_cast<int>(a.num(alias == std::string("EMPRE") ? "NUMERO" : "EMPRESA")) == 9) {
                 ASSERT_TRUE(a.lock_record() && a.delete_row());
-                a.unlock();
+                EXPECT_TRUE(a.unlock());
             }
     }
-    ws.close_all();
+    EXPECT_TRUE(ws.close_all());
 }
 
 std::string caracter(const Install& in, int n) {

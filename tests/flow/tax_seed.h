@@ -49,7 +49,7 @@ inline std::string partner(const std::string& nif, const std::string& name, doub
     tlv::model::TextRow t(tlv::model::carac::T1);
     t.set_text("NIF", nif);
     t.set_text("NAME", name);
-    t.set_num("PERCENT", percent);
+    EXPECT_TRUE(t.set_num("PERCENT", percent));
     t.set_text("PERSON", "J");
     t.set_text("RESIDENT", mark);
     return t.str();
@@ -75,13 +75,15 @@ inline void seed(const flow::Install& in, const Declarant& d) {
     e.put_text("ESTADO", d.estado);
     e.put_text("CUENTA", "- ");
     e.put_text("MEMORIA", "- ");
-    e.unlock();
+    EXPECT_TRUE(e.unlock());
 
     m::TextRow i3(m::carac::I3_FIRST);
     i3.set_text("REGIME", std::string(1, d.regime));
     if (d.joint) i3.set_text(m::carac::i3_flag(3), "+");
     i3.set_text(m::carac::i3_flag(22), std::string(1, d.rate_class));
-    if (d.coop_rate) i3.set_num("COOPRATE", d.coop_rate);
+    if (d.coop_rate) {
+        EXPECT_TRUE(i3.set_num("COOPRATE", d.coop_rate));
+    }
     i3.set_text("TYPE", std::string(1, d.type));
     ASSERT_TRUE(m::replace_texts<tlv::model::I3>(ws, d.n, {i3.str()}));
     if (!d.partners.empty()) {
@@ -96,7 +98,7 @@ inline void seed(const flow::Install& in, const Declarant& d) {
     ASSERT_TRUE(m::write_amounts<tlv::model::B>(ws, d.n, {slots({{1, d.year_result}}), slots({{m::B_LIAB_RESULT, d.year_result}}),
                                                   slots({}), slots({})}));
     for (const auto& [type, rows] : d.datos) ASSERT_TRUE(m::write_amounts(ws, d.n, type, rows));
-    ws.close_all();
+    EXPECT_TRUE(ws.close_all());
 }
 
 // A record of the declarant as stored (70 slots, zeros when missing), and whether it exists.

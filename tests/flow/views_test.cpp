@@ -36,7 +36,7 @@ void add_finished_declarant(const Install& in) {
     ws.cur().put_text("ESTADO", "- ");
     ws.cur().put_text("CUENTA", "- ");
     ws.cur().put_text("MEMORIA", "- ");
-    ws.cur().unlock();
+    EXPECT_TRUE(ws.cur().unlock());
     std::vector<double> assets(21, 0.0), liabilities(32, 0.0);
     assets[2] = 123456789.00;   // tangible fixed assets
     assets[20] = 1000.50;       // cash
@@ -55,7 +55,7 @@ void add_finished_declarant(const Install& in) {
     ASSERT_TRUE(tlv::model::write_texts<tlv::model::I4>(ws, kN,
                                         {officer("LOPEZ PEREZ, ANA", "1"), std::string(78, ' ') + "X",
                                          officer("RUIZ GIL, LUIS", "R"), std::string(78, ' ') + "X"}));
-    ws.close_all();
+    EXPECT_TRUE(ws.close_all());
 }
 
 void set_settings(const Install& in, const std::vector<std::pair<const char*, const char*>>& values) {

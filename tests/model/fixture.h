@@ -157,7 +157,7 @@ protected:
         if (deleted) {
             ASSERT_TRUE(a.delete_row());
         }
-        a.unlock();
+        EXPECT_TRUE(a.unlock());
     }
     void add_carac(int empresa, const std::string& type, const std::string& text, bool deleted = false) {
         ASSERT_TRUE(w.select(kCarac.alias));
@@ -169,7 +169,7 @@ protected:
         if (deleted) {
             ASSERT_TRUE(a.delete_row());
         }
-        a.unlock();
+        EXPECT_TRUE(a.unlock());
     }
 };
 

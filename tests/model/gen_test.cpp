@@ -179,7 +179,7 @@ TEST_F(FullDirectory, OpensWithItsIndexesAsTheyAreAndEveryRowReads) {
         auto order = walk(a);
         EXPECT_EQ(static_cast<long>(order.size()), count - res->deleted[t.area - 1]) << t.file;
     }
-    w.close_all();
+    EXPECT_TRUE(w.close_all());
     for (const TableDef& t : kTables) EXPECT_EQ(read_file(path(t.index)), ndx_before[t.index]) << t.index << " was rebuilt on opening";
 }
 

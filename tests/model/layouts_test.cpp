@@ -125,8 +125,8 @@ TEST_F(Templates, DeclarantTableHasTheFieldsAndWidthsOfTheIdentificationData) {
             want[f.name] = "S" + hex(u);
         }
     }
-    a.unlock();
-    w.close_all();
+    EXPECT_TRUE(a.unlock());
+    EXPECT_TRUE(w.close_all());
 
     bool ok;
     Read r = dbfread(dir.path(kEmpre.file), ok);
@@ -149,7 +149,7 @@ TEST_F(Templates, AmountRowsHoldSeventySignedAmountsOfNineIntegerDigits) {
     row[1] = 0.01;
     row[2] = -0.01;
     ASSERT_TRUE(write_amounts(w, 998, "EC", {row}));
-    w.close_all();
+    EXPECT_TRUE(w.close_all());
 
     bool ok;
     Read r = dbfread(dir.path(kDatos.file), ok);
@@ -188,7 +188,7 @@ TEST_F(Templates, TextRowsHoldAtLeastSeventyNineCharactersOfCodePage850) {
     cp850 += 'Z';
     utf8 += 'Z';
     ASSERT_TRUE(write_texts(w, 7, "FU", {cp850}));
-    w.close_all();
+    EXPECT_TRUE(w.close_all());
 
     bool ok;
     Read r = dbfread(dir.path(kCarac.file), ok);

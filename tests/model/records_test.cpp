@@ -345,9 +345,9 @@ TEST_P(WriteEffects, OnlyTheGroupChangesAndNoLockStaysHeld) {
         ASSERT_TRUE(other.cur().go_to(r));
         EXPECT_TRUE(other.cur().lock_record()) << "row " << r << " still locked: " << other.message();
     }
-    other.cur().unlock();
+    EXPECT_TRUE(other.cur().unlock());
     EXPECT_TRUE(other.cur().lock_file()) << other.message();
-    other.cur().unlock();
+    EXPECT_TRUE(other.cur().unlock());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteEffects,
@@ -368,7 +368,9 @@ TEST_F(ModelTables, AWriteWaitsForARowAnotherInstanceHoldsAndThenCompletes) {
     int pauses = 0;
     w.set_key_wait([&](double s) {
         EXPECT_EQ(s, 0.5);
-        if (++pauses == 3) other.cur().unlock();
+        if (++pauses == 3) {
+            EXPECT_TRUE(other.cur().unlock());
+        }
         return 0;
     });
     ASSERT_TRUE(write_texts(w, 30, "IG", {"uno", "dos", "tres"}));

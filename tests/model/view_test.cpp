@@ -20,7 +20,7 @@ TEST(DeclarantView, ReadsTheDeclarantsOwnRowsAndZerosForWhatIsMissing) {
         ASSERT_TRUE(w.cur().put_num("NUMERO", n));
         ASSERT_TRUE(w.cur().put_text("NOMBRE", n == 7 ? "SIETE SL" : "SETENTA SA"));
         ASSERT_TRUE(w.cur().put_date("PERINI", Date::from_ymd(2019, 1, 1).jd));
-        w.cur().unlock();
+        EXPECT_TRUE(w.cur().unlock());
     }
     ASSERT_TRUE(write_amounts(w, 7, "B ", {Slots(21, 1.0), Slots(32, 2.0)}));   // two of four rows
     ASSERT_TRUE(write_amounts(w, 70, "A6", {Slots(50, 9.0)}));

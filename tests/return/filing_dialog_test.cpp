@@ -13,6 +13,7 @@
 
 #include "../entry/amounts_support.h"
 #include "ui/dialogs.h"
+#include "failing_file.h"
 #include "filing_support.h"
 
 using namespace tlv;
@@ -140,6 +141,33 @@ TEST(FilingDialog, NothingIsWrittenOrMarkedWhenTheFileIsNotMade) {
         EXPECT_FALSE(fs::is_regular_file(file_path(pf), ec) || fs::is_symlink(file_path(pf), ec));
         EXPECT_FALSE(fs::exists(pf.root + "-outside/200", ec));
         fs::remove_all(pf.root + "-outside", ec);
+    }
+}
+
+// The file's write, sync, closing or rename failing on the disk (through the failure seam): the user
+// is told, the file of an earlier run stays whole, and no mark is asked for or set.
+TEST(FilingDialog, AFailingWriteIsToldLeavesTheEarlierFileAndSetsNoMark) {
+    using failing_file::FileGoneBad;
+    for (FileGoneBad::At at : {FileGoneBad::At::Write, FileGoneBad::At::Sync, FileGoneBad::At::Close,
+                               FileGoneBad::At::Rename}) {
+        SCOPED_TRACE(static_cast<int>(at));
+        tlvtest::ProgramFixture pf;
+        company("- ", 0.0);
+        fs::create_directories(pf.root + "/AEAT/200");
+        std::ofstream(file_path(pf)) << "an earlier run's file";
+        FileGoneBad disk("20019007.TLV", at);
+        std::string shown;
+        {
+            failing_file::Seam seam(&disk);
+            play(pf, {{"{Enter}", [&] { shown = pf.row(23); }}, {"{Enter}", {}}});
+            INTDIREC("P ");
+        }
+        EXPECT_GT(disk.failures(), 0);
+        EXPECT_NE(shown.find("¡ ERROR AL GRABAR \\AEAT\\200\\20019007.TLV ! FICHERO NO GENERADO"), std::string::npos)
+            << shown;
+        EXPECT_EQ(read(file_path(pf)), "an earlier run's file");
+        EXPECT_EQ(status_of(kN).substr(0, 2), "- ");
+        EXPECT_EQ(pf.keys_left(), 0u);
     }
 }
 

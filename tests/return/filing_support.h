@@ -53,7 +53,7 @@ inline void add_company(int n, const std::map<std::string, std::string>& fields 
         a.put_date("PERFIN", tlv::Date::from_ymd(2019, 12, 31).jd);
     }
     tlv::prog().MREGISLIS = a.recno();
-    a.unlock();
+    EXPECT_TRUE(a.unlock());
     tlv::prog().MNUMERO = n;
 }
 

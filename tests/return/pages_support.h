@@ -70,7 +70,7 @@ inline void make_declarant(Data data) {
     a.put_text("CUENTA", "- ");
     a.put_text("MEMORIA", "- ");
     prog().MREGISLIS = a.recno();
-    a.unlock();
+    EXPECT_TRUE(a.unlock());
     prog().MNUMERO = kN;
     prog().MNOMBRE = a.text("NOMBRE");
     if (data != Data::None) {
@@ -94,7 +94,7 @@ inline void make_declarant(Data data) {
                 if (f.kind == FieldKind::Num || f.kind == FieldKind::NumBlankZero) {
                     double v = 9;
                     while (number_fits(v * 10 + 9, f)) v = v * 10 + 9;
-                    r.set_num(f, v);
+                    EXPECT_TRUE(r.set_num(f, v));
                 }
                 if (f.kind == FieldKind::Date) r.set_date(f, Date::from_ymd(2019, 12, 31));
             }
@@ -108,7 +108,7 @@ inline void make_declarant(Data data) {
             r.set_text(carac::i3_flag(22), "2");
             r.set_text("REGIME", coop ? "4" : "3");
             r.set_text("TYPE", coop ? "1" : "3");
-            r.set_num("COOPRATE", 20);
+            EXPECT_TRUE(r.set_num("COOPRATE", 20));
             for (int i = 1; i <= 4; ++i) r.set_text(carac::i3_staff(i), " 12.50");
         });
         ASSERT_TRUE(write_texts<tlv::model::I3>(w, kN, {i3, filled(carac::I3_STAFF)}));
@@ -128,7 +128,7 @@ inline void make_declarant(Data data) {
         for (int i = 0; i < 7; ++i) p1.push_back(filled(carac::P1));
         for (int i = 0; i < 7; ++i) p2.push_back(filled(carac::P2));
         for (int i = 0; i < 13; ++i)
-            t1.push_back(filled(carac::T1, [](TextRow& r) { r.set_num("PERCENT", 5.1234); }));
+            t1.push_back(filled(carac::T1, [](TextRow& r) { EXPECT_TRUE(r.set_num("PERCENT", 5.1234)); }));
         ASSERT_TRUE(write_texts<tlv::model::P1>(w, kN, p1));
         ASSERT_TRUE(write_texts<tlv::model::P2>(w, kN, p2));
         ASSERT_TRUE(write_texts<tlv::model::T1>(w, kN, t1));

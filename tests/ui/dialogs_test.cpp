@@ -138,7 +138,7 @@ TEST(Settings, ColourOffRepaintsTheMenuBackground) {
 TEST(Startup, DisplayWithoutColourRunsInDefaultColours) {
     ProgramFixture pf;
     prog().MMEM.set_text("MMEMCOLOR", "+");
-    tlv::settings_save();
+    EXPECT_TRUE(tlv::settings_save());
     static_cast<MemoryBackend&>(console().backend()).set_colour(false);
     ASSERT_TRUE(STARTUP(false));
     EXPECT_EQ(prog().mem("MMEMCOLOR"), "-");

@@ -1170,7 +1170,10 @@ bool generate(const std::string& dir, const Options& opt, Result* result, std::s
                 err = std::string(t.file) + ": " + ws.message();
                 return false;
             }
-            a.close();
+            if (!a.close()) {
+                err = std::string(t.file) + ": " + ws.message();
+                return false;
+            }
         }
     }
     if (result) *result = std::move(res);

@@ -129,7 +129,11 @@ void check(const std::string& dbf, const std::string& ndx, const std::map<long, 
     std::map<long, std::vector<std::pair<int, long>>> records;   // rec -> (row, ver)
     const long n = a.reccount();
     for (long r = 1; r <= n; ++r) {
-        a.go_to(r);
+        if (!a.go_to(r)) {
+            ++f.open_failures;
+            note("row " + std::to_string(r) + " could not be read: " + w.message());
+            return;
+        }
         long rec = static_cast<long>(a.num("REC")), ver = static_cast<long>(a.num("VER"));
         int row = static_cast<int>(a.num("ROW"));
         bool whole = a.text("CHK") == check_of(rec, ver, row);

@@ -86,7 +86,7 @@ bool write(const std::string& dir, const Installation& inst, std::string& why) {
             for (const auto& [name, value] : r.texts) ok = ok && a.put_text(name, value);
             if (!ok || !finish_row(a, r.deleted)) return fail(why, path, w);
         }
-        a.close();
+        if (!a.close()) return fail(why, path, w);
     }
     {
         const std::string path = dir + "/TLVCARAC.DBF";
@@ -96,7 +96,7 @@ bool write(const std::string& dir, const Installation& inst, std::string& why) {
             if (!(a.append_blank() && a.put_num(1, r.empresa) && a.put_text(2, r.apartado) && a.put_text(3, r.texto) &&
                   finish_row(a, r.deleted)))
                 return fail(why, path, w);
-        a.close();
+        if (!a.close()) return fail(why, path, w);
     }
     {
         const std::string path = dir + "/TLVDATOS.DBF";
@@ -108,7 +108,7 @@ bool write(const std::string& dir, const Installation& inst, std::string& why) {
                 ok = a.put_num(static_cast<int>(i) + 3, r.values[i]);
             if (!ok || !finish_row(a, r.deleted)) return fail(why, path, w);
         }
-        a.close();
+        if (!a.close()) return fail(why, path, w);
     }
     if (inst.settings) {
         std::ofstream out(dir + "/TLVMEMOR.MEM", std::ios::binary | std::ios::trunc);

@@ -158,7 +158,8 @@ TEST_F(DeviceTest, SettingATargetClosesTheFileWithoutAnEndMark) {
     d.set_device(OutDevice::Printer);
     ASSERT_TRUE(d.set_printer("\\AEAT\\200\\20019001.TLV"));
     EXPECT_EQ(d.printer_target(), "\\AEAT\\200\\20019001.TLV");
-    EXPECT_TRUE(fs::exists(root_ / "aeat" / "200" / "20019001.TLV"));   // opened at once
+    // Opened at once, under a temporary name: the file takes its name when it is complete.
+    EXPECT_FALSE(fs::exists(root_ / "aeat" / "200" / "20019001.TLV"));
     d.devout("<T20001>");
     ASSERT_TRUE(d.set_printer("VISTLVIE.TXT"));
     EXPECT_EQ(read(root_ / "aeat" / "200" / "20019001.TLV"), "<T20001>");   // no 1A, no line end

@@ -300,7 +300,8 @@ TEST_F(MemFileTest, AKillDuringASaveLeavesTheOldFileOrTheNewOne) {
         pid_t pid = ::fork();
         if (pid == 0) {
             MemStore s = store_of('b');
-            for (;;) mem_save(s, "TLVMEMOR");
+            for (;;)
+                if (!mem_save(s, "TLVMEMOR")) ::_exit(2);   // killed while saving is the point; a failure is not
         }
         ::usleep(static_cast<useconds_t>(200 + run * 150));
         ::kill(pid, SIGKILL);

@@ -13,6 +13,8 @@
 #include <optional>
 #include <sstream>
 
+#include "failing_file.h"
+
 namespace fs = std::filesystem;
 using namespace tlv::platform;
 
@@ -151,20 +153,66 @@ TEST_F(PlatformTest, FileTargetIsCreatedEmptyOrAppendedAndBytesArriveUnchanged) 
     write_file(prog_ / "out.txt", "old");
     auto sink = open_printer_target("OUT.TXT", false);   // existing file found case-insensitively
     ASSERT_TRUE(sink);
-    EXPECT_EQ(read_file(prog_ / "out.txt"), "");          // created empty at once
-    sink->write(bytes.data(), bytes.size());
-    sink->close();
+    EXPECT_TRUE(sink->write(bytes.data(), bytes.size()));
+    EXPECT_EQ(read_file(prog_ / "out.txt"), "old");       // the new file takes its place when complete
+    EXPECT_TRUE(sink->close());
     EXPECT_EQ(read_file(prog_ / "out.txt"), bytes);
 
     sink = open_printer_target("out.txt", true);
     ASSERT_TRUE(sink);
-    sink->write("Z", 1);
-    sink->close();
+    EXPECT_TRUE(sink->write("Z", 1));
+    EXPECT_TRUE(sink->close());
     EXPECT_EQ(read_file(prog_ / "out.txt"), bytes + "Z");
     EXPECT_FALSE(fs::exists(prog_ / "OUT.TXT.1"));
 
     EXPECT_FALSE(open_printer_target("\\NODIR\\X.TXT", false));   // cannot be created
     EXPECT_FALSE(fs::exists(root_ / "NODIR"));
+}
+
+// Every file the layer writes goes through the failure seam: a write, sync, closing or rename that
+// fails is reported, the earlier file stays whole and no temporary file is left beside it.
+TEST_F(PlatformTest, AFailingWriteIsToldAndLeavesTheEarlierFileWhole) {
+    using failing_file::FileGoneBad;
+    const struct {
+        const char* what;
+        FileGoneBad::At at;
+        bool print_file, append;
+    } cases[] = {
+        {"settings: write", FileGoneBad::At::Write, false, false},
+        {"settings: sync", FileGoneBad::At::Sync, false, false},
+        {"settings: close", FileGoneBad::At::Close, false, false},
+        {"settings: rename", FileGoneBad::At::Rename, false, false},
+        {"print file: write", FileGoneBad::At::Write, true, false},
+        {"print file: close", FileGoneBad::At::Close, true, false},
+        {"print file: rename", FileGoneBad::At::Rename, true, false},
+        {"print file appended: write", FileGoneBad::At::Write, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(prog_ / "OUT.TXT", "earlier");
+        FileGoneBad disk("OUT.TXT", c.at);
+        bool done;
+        {
+            failing_file::Seam seam(&disk);
+            if (c.print_file) {
+                auto sink = open_printer_target("OUT.TXT", c.append);
+                ASSERT_TRUE(sink);
+                const bool written = sink->write("new bytes", 9);
+                done = sink->close() && written;
+                EXPECT_FALSE(sink->write("more", 4));   // a closed sink takes nothing
+            } else {
+                done = replace_file((prog_ / "OUT.TXT").string(), "new bytes");
+            }
+        }
+        EXPECT_FALSE(done);
+        EXPECT_GT(disk.failures(), 0);
+        EXPECT_EQ(read_file(prog_ / "OUT.TXT"), "earlier");
+        for (const auto& e : fs::directory_iterator(prog_))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+    // The same writes without the failure go through.
+    EXPECT_TRUE(replace_file((prog_ / "OUT.TXT").string(), "new bytes"));
+    EXPECT_EQ(read_file(prog_ / "OUT.TXT"), "new bytes");
 }
 
 TEST_F(PlatformTest, PortIsTheFirstWritableDeviceNeverCreated) {
@@ -178,8 +226,8 @@ TEST_F(PlatformTest, PortIsTheFirstWritableDeviceNeverCreated) {
     EXPECT_TRUE(printer_ready());
     auto sink = open_printer_target("lpt1", false);
     ASSERT_TRUE(sink);
-    sink->write("\x1B" "C\x42", 3);
-    sink->close();
+    EXPECT_TRUE(sink->write("\x1B" "C\x42", 3));
+    EXPECT_TRUE(sink->close());
     EXPECT_EQ(read_file(dev), "\x1B" "C\x42");
     EXPECT_FALSE(fs::exists(root_ / "nodir"));
 
@@ -214,9 +262,9 @@ TEST_F(PlatformTest, PortIsTheDefaultSpoolerQueueFedThroughAPipe) {
     const std::string bytes("\x1B" "C\x42" "L\xA4nea\0\x1A\r\n\f\r", 14);
     auto sink = open_printer_target("LPT1", false);
     ASSERT_TRUE(sink);
-    sink->write(bytes.data(), 5);
-    sink->write(bytes.data() + 5, bytes.size() - 5);
-    sink->close();   // ends the job and waits for the spooler
+    EXPECT_TRUE(sink->write(bytes.data(), 5));
+    EXPECT_TRUE(sink->write(bytes.data() + 5, bytes.size() - 5));
+    EXPECT_TRUE(sink->close());   // ends the job and waits for the spooler
     EXPECT_EQ(read_file(out / "job"), bytes);
     EXPECT_EQ(read_file(out / "args"), "-s|-o|raw|");
 }
@@ -234,7 +282,7 @@ TEST_F(PlatformTest, SpoolerThatQuitsEarlyDoesNotKillTheProgram) {
     bool all_ok = true;
     for (int i = 0; i < 4; ++i) all_ok = sink->write(page.data(), page.size()) && all_ok;
     EXPECT_FALSE(all_ok);
-    sink->close();
+    (void)sink->close();   // the spooler is gone: what the closing says does not matter here
 }
 
 TEST_F(PlatformTest, SpoolerDefaultDestinationComesFromLpstat) {
@@ -273,8 +321,8 @@ TEST_F(PlatformTest, HeadlessPortIsTheFileLpt1OutAppendedJobAfterJob) {
     for (const char* job : {"first\f\r", "second\f\r"}) {
         auto sink = open_printer_target("LPT1", false);
         ASSERT_TRUE(sink);
-        sink->write(job, std::char_traits<char>::length(job));
-        sink->close();
+        EXPECT_TRUE(sink->write(job, std::char_traits<char>::length(job)));
+        EXPECT_TRUE(sink->close());
     }
     EXPECT_EQ(read_file(prog_ / "LPT1.OUT"), "first\f\rsecond\f\r");
 

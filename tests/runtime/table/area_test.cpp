@@ -81,7 +81,7 @@ TEST_F(CaracTable, TiesStayInRecordOrderAfterKeyChanges) {
     ASSERT_TRUE(ws.RECLOCK(0));
     a().put_num("EMPRESA", 7);
     a().put_text("APARTADO", "B ");
-    a().unlock();
+    EXPECT_TRUE(a().unlock());
     ASSERT_TRUE(a().seek("  7B "));
     std::vector<long> got;
     while (!a().eof() && a().key() == "  7B ") {
@@ -95,7 +95,7 @@ TEST_F(CaracTable, TiesStayInRecordOrderAfterKeyChanges) {
     a().put_text("APARTADO", "ZZ");
     a().skip(0);
     a().put_text("APARTADO", "B ");
-    a().unlock();
+    EXPECT_TRUE(a().unlock());
     EXPECT_EQ(walk(a()), (std::vector<long>{r1, r2, r3, r4}));
 }
 
@@ -193,7 +193,7 @@ TEST_F(CaracTable, DeletedRowsHiddenOrVisible) {
     ASSERT_TRUE(a().go_to(r2));
     ASSERT_TRUE(ws.RECLOCK(0));
     ASSERT_TRUE(a().delete_row());
-    a().unlock();
+    EXPECT_TRUE(a().unlock());
     ASSERT_TRUE(a().deleted());
 
     struct Case {
@@ -220,14 +220,14 @@ TEST_F(CaracTable, DeletedRowsHiddenOrVisible) {
     ASSERT_TRUE(a().seek("  7I3"));
     ASSERT_TRUE(ws.RECLOCK(0));
     ASSERT_TRUE(a().recall());
-    a().unlock();
+    EXPECT_TRUE(a().unlock());
     ws.set_deleted_hidden(true);
     EXPECT_TRUE(a().seek("  7I3"));
     // go_to lands on a deleted row even while they are hidden.
     ASSERT_TRUE(a().go_to(r1));
     ASSERT_TRUE(ws.RECLOCK(0));
-    a().delete_row();
-    a().unlock();
+    EXPECT_TRUE(a().delete_row());
+    EXPECT_TRUE(a().unlock());
     ASSERT_TRUE(a().go_to(r1));
     EXPECT_TRUE(a().deleted());
     EXPECT_FALSE(a().eof());
@@ -269,11 +269,11 @@ TEST_F(CaracTable, LocateContinueAndEval) {
     EXPECT_EQ(a().eval(
                   [&] {
                       ASSERT_TRUE(ws.RECLOCK(0));
-                      a().delete_row();
+                      EXPECT_TRUE(a().delete_row());
                   },
                   {}, below5),
               3);
-    a().unlock();
+    EXPECT_TRUE(a().unlock());
     std::vector<double> left;
     a().eval([&] { left.push_back(a().num("EMPRESA")); });
     EXPECT_EQ(left, (std::vector<double>{1, 5, 6}));
@@ -287,11 +287,11 @@ TEST_F(CaracTable, WritesNeedTheRowLockOnASharedTable) {
     EXPECT_FALSE(a().delete_row());
     ASSERT_TRUE(a().lock_record());
     EXPECT_TRUE(a().put_text("TEXTO", "x"));
-    a().unlock();
+    EXPECT_TRUE(a().unlock());
     EXPECT_FALSE(a().put_text("TEXTO", "y"));
     ASSERT_TRUE(a().lock_file());
     EXPECT_TRUE(a().put_text("TEXTO", "y"));
-    a().unlock();
+    EXPECT_TRUE(a().unlock());
     a().skip(0);
     EXPECT_EQ(a().text("TEXTO")[0], 'y');
 }
@@ -308,8 +308,8 @@ TEST_F(CaracTable, NumberThatDoesNotFitIsRefusedAndTheRowKept) {
     EXPECT_EQ(ws.error(), Err::NoField);
     EXPECT_FALSE(a().put_num(4, 1));
     EXPECT_EQ(ws.error(), Err::NoField);
-    a().unlock();
-    a().go_to(r);
+    EXPECT_TRUE(a().unlock());
+    EXPECT_TRUE(a().go_to(r));
     EXPECT_EQ(a().num(1), 7);
     EXPECT_EQ(texto(), "keep      ");
     EXPECT_TRUE(a().seek("  7B "));
@@ -370,7 +370,7 @@ TEST_F(CaracTable, AliasesAndAreas) {
     ASSERT_TRUE(ws.ADDREC(0));
     ws.cur().put_num("NUMERO", 7);
     ws.cur().put_text("MUNIC", "Le\xA2n");
-    ws.cur().unlock();
+    EXPECT_TRUE(ws.cur().unlock());
     ASSERT_TRUE(ws.select("carac"));
     EXPECT_EQ(ws.selected(), 3);
     ASSERT_NE(ws.find("EMPRE"), nullptr);
@@ -393,7 +393,7 @@ TEST_F(CaracTable, AliasesAndAreas) {
     EXPECT_FALSE(ws.cur().go_top());
     EXPECT_EQ(ws.error(), Err::NotOpen);
     EXPECT_FALSE(ws.RECLOCK(0));   // returns at once
-    ws.close_all();
+    EXPECT_TRUE(ws.close_all());
     EXPECT_EQ(ws.find("CARAC"), nullptr);
 }
 
@@ -402,7 +402,7 @@ TEST_F(CaracTable, ZapNeedsExclusiveUse) {
     add(2, "AA");
     EXPECT_FALSE(a().zap());
     EXPECT_EQ(ws.error(), Err::NotExclusive);
-    a().close();
+    EXPECT_TRUE(a().close());
     ASSERT_TRUE(a().use(dbf, "CARAC", OpenMode::Exclusive));
     ASSERT_TRUE(a().index_add(ndx, kCaracKey));
     ASSERT_TRUE(a().zap());
@@ -421,11 +421,11 @@ TEST_F(CaracTable, ExclusiveAndSharedOpensExcludeEachOther) {
     Area& other = *ws.area(4);
     EXPECT_FALSE(other.use(dbf, "X", OpenMode::Exclusive));
     EXPECT_EQ(ws.error(), Err::InUse);
-    a().close();
+    EXPECT_TRUE(a().close());
     ASSERT_TRUE(other.use(dbf, "X", OpenMode::Exclusive));
     EXPECT_FALSE(a().use(dbf, "CARAC"));
     EXPECT_EQ(ws.error(), Err::InUse);
-    other.close();
+    EXPECT_TRUE(other.close());
     EXPECT_TRUE(a().use(dbf, "CARAC"));
     EXPECT_TRUE(other.use(dbf, "X"));
 }
@@ -443,14 +443,14 @@ TEST_F(CaracTable, RecordAndFileLocksBetweenInstances) {
     ASSERT_TRUE(a().lock_record());   // releases row 3
     EXPECT_FALSE(a().row_locked(3));
     EXPECT_TRUE(other.lock_record());
-    a().unlock();
-    other.unlock();
+    EXPECT_TRUE(a().unlock());
+    EXPECT_TRUE(other.unlock());
     ASSERT_TRUE(other.lock_file());
     EXPECT_FALSE(a().lock_record());
     EXPECT_FALSE(a().lock_file());
     EXPECT_TRUE(other.append_blank());   // the file lock covers the new row too
     EXPECT_TRUE(other.put_num("EMPRESA", 9));
-    ws.unlock_all();
+    EXPECT_TRUE(ws.unlock_all());
     EXPECT_TRUE(a().lock_file());
 }
 
@@ -509,7 +509,7 @@ TEST_F(CaracTable, OtherInstancesSeeAppendsAndKeyChangesAtTheirNextPositioning) 
     ASSERT_TRUE(ws.RECLOCK(0));
     a().put_num("EMPRESA", 0);
     a().put_text("TEXTO", "zero");
-    a().unlock();
+    EXPECT_TRUE(a().unlock());
     EXPECT_FALSE(other.seek("  2"));
     ASSERT_TRUE(other.go_top());
     EXPECT_EQ(other.recno(), r);
@@ -519,7 +519,7 @@ TEST_F(CaracTable, OtherInstancesSeeAppendsAndKeyChangesAtTheirNextPositioning) 
     ASSERT_TRUE(a().go_to(1));
     ASSERT_TRUE(ws.RECLOCK(0));
     a().put_num("EMPRESA", 5);
-    a().unlock();
+    EXPECT_TRUE(a().unlock());
     add(3, "AA");
     ASSERT_TRUE(other.skip(1));
     EXPECT_EQ(other.num("EMPRESA"), 3);
@@ -545,7 +545,7 @@ TEST_F(CaracTable, SkipsFollowTheOrderWhileAnotherInstanceChangesIt) {
             ASSERT_TRUE(a().go_to(r));
             ASSERT_TRUE(ws.RECLOCK(0));
             ASSERT_TRUE(a().put_num("EMPRESA", static_cast<double>(rng() % 40)));
-            a().unlock();
+            EXPECT_TRUE(a().unlock());
         } else if (what == 7) {
             add(static_cast<int>(rng() % 40), apartado());
         }
@@ -607,8 +607,10 @@ TEST_F(CaracTable, AppendFromCopiesLiveRowsWhileDeletedAreHidden) {
             ASSERT_TRUE(w.ADDREC(0));
             w.cur().put_num("EMPRESA", i);
             w.cur().put_text("APARTADO", i == 6 ? "B Q" : "B ");
-            if (i % 3 == 0) w.cur().delete_row();
-            w.cur().unlock();
+            if (i % 3 == 0) {
+                EXPECT_TRUE(w.cur().delete_row());
+            }
+            EXPECT_TRUE(w.cur().unlock());
         }
     }
     struct Case {
@@ -617,7 +619,7 @@ TEST_F(CaracTable, AppendFromCopiesLiveRowsWhileDeletedAreHidden) {
         int deleted;
     } cases[] = {{true, {1, 2, 4, 5}, 0}, {false, {1, 2, 3, 4, 5, 6}, 2}};
     for (const auto& c : cases) {
-        a().close();
+        EXPECT_TRUE(a().close());
         ASSERT_TRUE(a().use(dbf, "CARAC", OpenMode::Exclusive));
         ASSERT_TRUE(a().index_add(ndx, kCaracKey));
         ASSERT_TRUE(a().zap());
@@ -652,7 +654,7 @@ TEST_F(CaracTable, AppendFromRefusesNumbersThatDoNotFitButKeepsTheRows) {
             ASSERT_TRUE(w.ADDREC(0));
             w.cur().put_num("EMPRESA", v);
             w.cur().put_text("TEXTO", "t" + std::to_string(v));
-            w.cur().unlock();
+            EXPECT_TRUE(w.cur().unlock());
         }
     }
     EXPECT_FALSE(a().append_from(src));
@@ -670,8 +672,8 @@ TEST_F(CaracTable, CopyToWritesTheVisibleRowsInOrder) {
     add(1, "BB", "one");
     ASSERT_TRUE(a().go_to(del));
     ASSERT_TRUE(ws.RECLOCK(0));
-    a().delete_row();
-    a().unlock();
+    EXPECT_TRUE(a().delete_row());
+    EXPECT_TRUE(a().unlock());
     std::string out = dir.path("OUT.DBF");
     ASSERT_TRUE(a().copy_to(out, {"TEXTO", "empresa"}));
     EXPECT_TRUE(a().eof());
@@ -691,7 +693,7 @@ TEST_F(CaracTable, NaturalOrderWithoutAnIndex) {
     long r1 = add(9, "ZZ");
     long r2 = add(1, "AA");
     long r3 = add(5, "MM");
-    a().index_clear();
+    EXPECT_TRUE(a().index_clear());
     EXPECT_EQ(walk(a()), (std::vector<long>{r1, r2, r3}));
     EXPECT_FALSE(a().seek("  1"));
     EXPECT_EQ(ws.error(), Err::NoIndex);
@@ -743,7 +745,7 @@ TEST(NumericKey, SeeksTheExactNumber) {
         ASSERT_TRUE(ws.ADDREC(0));
         a.put_num("NUMERO", n);
         a.put_text("NOMBRE", "n" + std::to_string(n));
-        a.unlock();
+        EXPECT_TRUE(a.unlock());
     }
     struct Case {
         double v;
@@ -772,7 +774,7 @@ TEST(DateField, ReadsAndWritesJulianDays) {
     EXPECT_FALSE(a.put_text("PERFIN", "2019123"));
     EXPECT_EQ(ws.error(), Err::Type);
     EXPECT_FALSE(a.put_num("PERFIN", 3));
-    a.unlock();
+    EXPECT_TRUE(a.unlock());
     a.go_top();
     EXPECT_EQ(a.date("PERINI"), jd_from_ymd(2019, 1, 1));
     EXPECT_EQ(a.date(2), jd_from_ymd(2019, 12, 31));

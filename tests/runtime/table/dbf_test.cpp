@@ -159,7 +159,7 @@ protected:
             EXPECT_TRUE(ws.ADDREC(0));
             ws.cur().put_text("A", "r" + std::to_string(i));
         }
-        ws.close_all();
+        EXPECT_TRUE(ws.close_all());
         return read_file(path);
     }
 };
@@ -364,7 +364,7 @@ TEST_F(DbfFile, AHeaderThatOverCountsOpensWithTheWholeRows) {
             for (ws.cur().go_top(); !ws.cur().eof(); ws.cur().skip(1)) seen.push_back(ws.cur().text("A"));
             ASSERT_EQ(static_cast<long>(seen.size()), c.rows);
             for (long i = 0; i < c.rows; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], "r" + std::to_string(i) + " ");
-            ws.close_all();
+            EXPECT_TRUE(ws.close_all());
             // The file says what it holds: header count, whole rows, end byte.
             std::string now = read_file(path);
             EXPECT_EQ(static_cast<unsigned char>(now[4]), c.rows);

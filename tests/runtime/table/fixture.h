@@ -95,7 +95,7 @@ inline long add_row(Workspace& ws, int empresa, const std::string& apartado, con
         EXPECT_TRUE(a.put_text("TEXTO", texto)) << ws.message();
     }
     long r = a.recno();
-    a.unlock();
+    EXPECT_TRUE(a.unlock());
     return r;
 }
 
@@ -181,12 +181,12 @@ inline void append_rows(Workspace& w, int n, std::mt19937& rng) {
         a.put_num("EMPRESA", static_cast<double>(1 + rng() % 900));
         a.put_text("APARTADO", "K ");
         a.put_text("TEXTO", "row " + std::to_string(r));
-        a.unlock();
+        EXPECT_TRUE(a.unlock());
         if (i % 5 == 4) {
-            a.go_to(1 + static_cast<long>(rng() % r));
+            EXPECT_TRUE(a.go_to(1 + static_cast<long>(rng() % r)));
             if (!w.RECLOCK(0)) return;
             a.put_num("EMPRESA", static_cast<double>(1 + rng() % 900));
-            a.unlock();
+            EXPECT_TRUE(a.unlock());
         }
     }
 }

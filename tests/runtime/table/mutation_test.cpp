@@ -23,8 +23,10 @@ protected:
             ws.cur().put_text("APARTADO", i % 3 ? "B " : "PE");
             ws.cur().put_date("PERINI", 2458485 + i);
             ws.cur().put_num("SALDO", i * 1.25 - 40);
-            if (i % 11 == 0) ws.cur().delete_row();
-            ws.cur().unlock();
+            if (i % 11 == 0) {
+                EXPECT_TRUE(ws.cur().delete_row());
+            }
+            EXPECT_TRUE(ws.cur().unlock());
         }
     }
     // Reads everything a program could read; returns the rows visited.

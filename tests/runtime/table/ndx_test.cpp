@@ -144,7 +144,7 @@ TEST_P(TreeUnderChanges, MatchesAModelAndAFullRebuild) {
             ASSERT_TRUE(ws.RECLOCK(0));
             random_key(op);
         }
-        a.unlock();
+        EXPECT_TRUE(a.unlock());
         if (op % 97 == 0 || op == tc.ops - 1) {
             Entries got = index_entries(a);
             ASSERT_EQ(got, model_entries(dbf, tc.expr)) << "after op " << op;
@@ -217,7 +217,7 @@ TEST(Rebuild, OrdersEveryShapeOfKey) {
                     k.back() = static_cast<char>('0' + v / 26);
                     ASSERT_TRUE(a.put_text(1, k));
                 }
-                a.unlock();
+                EXPECT_TRUE(a.unlock());
             }
             ASSERT_TRUE(a.index_create(ndx, c.expr)) << ws.message();
             EXPECT_EQ(index_entries(a), model_entries(dbf, c.expr)) << c.name << ", " << order;
@@ -235,7 +235,7 @@ protected:
         Workspace ws;
         make_table(ws, 1, dbf, carac_fields(), "C", ndx, kCaracKey);
         for (int i = 0; i < 300; ++i) add_row(ws, (i * 37) % 101, i % 2 ? "B " : "PE");
-        ws.close_all();
+        EXPECT_TRUE(ws.close_all());
         good = read_file(ndx);
         want = model_entries(dbf, kCaracKey);
     }

@@ -60,9 +60,9 @@ TEST(Oracle, DbfreadReadsOurTablesValueForValue) {
         if (r.deleted) {
             ASSERT_TRUE(a.delete_row());
         }
-        a.unlock();
+        EXPECT_TRUE(a.unlock());
     }
-    ws.close_all();
+    EXPECT_TRUE(ws.close_all());
     std::string script =
         "import dbfread\n"
         "def f(v):\n"
@@ -118,11 +118,11 @@ TEST(Oracle, IndexDumpReadsOurIndexes) {
                 a.put_num(1, static_cast<double>(rng() % 999));
                 a.put_text(2, i % 2 ? "B " : "PE");
             }
-            a.unlock();
+            EXPECT_TRUE(a.unlock());
         }
         Entries ours = index_entries(a);
         ASSERT_EQ(ours.size(), static_cast<size_t>(a.reccount()));
-        ws.close_all();
+        EXPECT_TRUE(ws.close_all());
         int st = 0;
         std::string out = run("index_dump '" + ndx + "' any 2>&1", &st);
         ASSERT_EQ(st, 0) << out;

@@ -96,13 +96,13 @@ TEST_F(Processes, ReclockZeroReturnsOnlyAfterTheOtherReleasesTheRow) {
         char c = got ? 'L' : 'F';
         if (::write(p.w, &c, 1) != 1) ::_exit(4);
         if (!got || !w.cur().put_text("TEXTO", "child")) ::_exit(5);
-        w.cur().unlock();
+        EXPECT_TRUE(w.cur().unlock());
         ::_exit(0);
     }
     p.read_here();
     // The child fails and pauses again and again while the row is held here.
     for (int i = 0; i < 5; ++i) ASSERT_EQ(get_byte(p.r), 'W') << "attempt " << i;
-    ws.cur().unlock();
+    EXPECT_TRUE(ws.cur().unlock());
     char c;
     do c = get_byte(p.r);
     while (c == 'W');
@@ -138,14 +138,14 @@ TEST_F(Processes, ConcurrentAppendsAndRewritesLoseNothing) {
                     a.put_num("EMPRESA", static_cast<double>(1 + rng() % 60));
                     a.put_text("APARTADO", types[rng() % 4]);
                     a.put_text("ORIGEN", "p" + std::to_string(n) + "s" + std::to_string(appended));
-                    a.unlock();
+                    EXPECT_TRUE(a.unlock());
                     ++appended;
                 } else if (rng() % 2) {
                     if (!a.go_to(1 + static_cast<long>(rng() % a.reccount())) || !w.RECLOCK(0)) ::_exit(4);
                     a.put_num("EMPRESA", static_cast<double>(1 + rng() % 60));
                     a.put_text("APARTADO", types[rng() % 4]);
                     a.put_text("TEXTO", "rewritten by " + std::to_string(n));
-                    a.unlock();
+                    EXPECT_TRUE(a.unlock());
                 } else {
                     // A reader among the writers: a row found by its key holds that key, and the
                     // keys met by stepping never go down, however the rows move meanwhile.
@@ -198,7 +198,7 @@ TEST_F(Processes, ConcurrentAppendsAndRewritesLoseNothing) {
     EXPECT_EQ(a.reccount(), 1 + total);
     std::multiset<std::string> origins;
     for (long r = 2; r <= a.reccount(); ++r) {
-        a.go_to(r);
+        EXPECT_TRUE(a.go_to(r));
         std::string o = a.text("ORIGEN");
         origins.insert(o.substr(0, o.find(' ')));
     }
@@ -231,7 +231,7 @@ TEST_F(Processes, TheOthersNextSeekFindsANewRowAndAMovedKey) {
             if (i > 0) {   // move the previous row to another declarant
                 if (!w.cur().seek(std::to_string(100 + i - 1) + "ZZ") || !w.RECLOCK(0)) ::_exit(4);
                 w.cur().put_num("EMPRESA", 300 + i - 1);
-                w.cur().unlock();
+                EXPECT_TRUE(w.cur().unlock());
             }
             char c = 'D';
             if (::write(done.w, &c, 1) != 1) ::_exit(5);
@@ -279,6 +279,93 @@ TEST_F(Processes, KilledInTheMiddleOfAppendsLeavesAUsableTable) {
         ASSERT_TRUE(WIFSIGNALED(status));
         check_table(dir, dbf, ndx, true, "kill " + std::to_string(iter));
         if (HasFailure()) return;
+    }
+}
+
+// A workstation that has changed the index before goes on after another one died in the middle of
+// an index change. Its next change finds the index marked "being changed", rebuilds it (packed: the
+// file gets shorter than the one this workstation last changed) and goes on with an insert that
+// splits a packed leaf, in a new block at the new end of the file. Each save is reported as it
+// ended up in the table: reported done, in the table and in the index.
+TEST_F(Processes, ASaveAfterAnotherDiedInAnIndexChangeIsReportedAsItEnded) {
+    const struct {
+        const char* what;
+        std::function<bool(Workspace&, const std::string& src)> save;   // true when reported done
+        long rows;         // rows the table holds afterwards
+        long recno;        // a row the save wrote
+        double empresa;    // and its EMPRESA
+    } cases[] = {
+        {"append",
+         [](Workspace& w, const std::string&) {
+             Area& a = w.cur();
+             return w.ADDREC(0) && a.put_num("EMPRESA", 450) && a.put_text("APARTADO", "K ") &&
+                    a.put_text("TEXTO", "row " + std::to_string(a.recno())) && a.unlock();
+         },
+         301, 301, 450},
+        {"key change",
+         [](Workspace& w, const std::string&) {
+             Area& a = w.cur();
+             return a.go_to(2) && w.RECLOCK(0) && a.put_num("EMPRESA", 451) && a.unlock();
+         },
+         300, 2, 451},
+        {"append from another table",
+         [](Workspace& w, const std::string& src) { return w.cur().append_from(src); },
+         302, 302, 453},
+    };
+    for (const auto& c : cases) {
+        TempDir d;
+        const std::string t = d.path("TLVCARAC.DBF"), x = d.path("TLVCARAC.NDX"), src = d.path("FUENTE.DBF");
+        {
+            Workspace w;
+            make_table(w, 1, src, shared_fields(), "FUENTE");
+            add_row(w, 452, "K ", "row 302");
+            add_row(w, 453, "K ", "row 303");
+        }
+        Workspace ws;
+        make_table(ws, 1, t, shared_fields(), "CARAC", x, kCaracKey);
+        // Keys in random order leave the leaves part full: more blocks than a packed rebuild makes.
+        std::mt19937 rng(31);
+        for (int i = 0; i < 300; ++i) {
+            Area& a = ws.cur();
+            ASSERT_TRUE(ws.ADDREC(0)) << ws.message();
+            ASSERT_TRUE(a.put_num("EMPRESA", static_cast<double>(1 + rng() % 900)));
+            ASSERT_TRUE(a.put_text("APARTADO", "K "));
+            ASSERT_TRUE(a.put_text("TEXTO", "row " + std::to_string(a.recno())));
+            ASSERT_TRUE(a.unlock()) << ws.message();
+        }
+        struct stat before;
+        ASSERT_EQ(::stat(x.c_str(), &before), 0);
+
+        // The other workstation marks the index "being changed" and dies.
+        pid_t pid = spawn();
+        if (pid == 0) {
+            Workspace w;
+            if (!w.cur().use(t) || !w.cur().index_add(x, kCaracKey)) ::_exit(2);
+            if (!w.cur().index()->begin_write()) ::_exit(3);
+            ::raise(SIGKILL);
+            ::_exit(4);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.what << ": " << status;
+
+        const bool done = c.save(ws, src);
+        EXPECT_TRUE(done) << c.what << ": " << ws.message();
+        struct stat after;
+        ASSERT_EQ(::stat(x.c_str(), &after), 0);
+        EXPECT_LT(after.st_size, before.st_size) << c.what << ": the index was rebuilt packed";
+        ASSERT_TRUE(ws.cur().close());
+        Workspace check;
+        ASSERT_TRUE(check.cur().use(t));
+        EXPECT_EQ(check.cur().reccount(), c.rows) << c.what;
+        ASSERT_TRUE(check.cur().go_to(c.recno));
+        EXPECT_EQ(check.cur().num("EMPRESA"), c.empresa) << c.what;
+        ASSERT_TRUE(check.cur().index_add(x, kCaracKey));
+        EXPECT_EQ(index_entries(check.cur()), model_entries(t, kCaracKey)) << c.what;
+        std::string why;
+        ASSERT_TRUE(check.cur().index()->begin_read());
+        EXPECT_TRUE(check.cur().index()->verify(why)) << c.what << ": " << why;
+        check.cur().index()->end_read();
     }
 }
 
@@ -331,10 +418,10 @@ TEST_F(Processes, DyingAtEveryWriteLeavesAUsableTable) {
                 append_rows(w, 5, rng);
                 if (!w.cur().index_create(ndx, kCaracKey)) ::_exit(3);   // a rebuild cut short too
                 append_rows(w, 2, rng);
-                w.cur().go_to(3);
-                w.RECLOCK(0);
-                w.cur().delete_row();
-                w.unlock_all();
+                EXPECT_TRUE(w.cur().go_to(3));
+                EXPECT_TRUE(w.RECLOCK(0));
+                EXPECT_TRUE(w.cur().delete_row());
+                EXPECT_TRUE(w.unlock_all());
                 ::_exit(0);
             }
             int status = 0;

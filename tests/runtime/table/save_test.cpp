@@ -129,7 +129,7 @@ public:
     ssize_t pwrite(int fd, const void* b, size_t n, off_t off) override {
         if (++n_ == at_) {
             // Half the row, then death: what a kill at a page boundary leaves.
-            os::Ops::pwrite(fd, b, n / 2, off);
+            (void)os::Ops::pwrite(fd, b, n / 2, off);   // whatever of it arrives: the process dies next
             ::raise(SIGKILL);
         }
         return os::Ops::pwrite(fd, b, n, off);
@@ -261,7 +261,9 @@ TEST_F(Saves, AnAppendWaitsForAnotherWorkstationsTableLock) {
     EXPECT_EQ(a().reccount(), before);
     int pauses = 0;
     ws.set_key_wait([&](double) {
-        if (++pauses == 3) other.cur().unlock();
+        if (++pauses == 3) {
+            EXPECT_TRUE(other.cur().unlock());
+        }
         return 0;
     });
     ASSERT_TRUE(ws.ADDREC(0));
@@ -315,7 +317,7 @@ TEST_F(Saves, WithWritesFailingNoSaveClaimsSuccess) {
             // One appended row with its fill.
             append_done = w.ADDREC(0) && w.cur().put_num("EMPRESA", 9) && w.cur().put_text("TEXTO", "added") &&
                           w.cur().unlock();
-            w.close_all();
+            EXPECT_TRUE(w.close_all());
         }
         const std::string when = "writes failing from " + std::to_string(at);
         std::vector<std::string> now = texts();
@@ -423,7 +425,7 @@ TEST_F(Saves, LongWaitsAreToldAndTheNoticeGoesWhenTheyEnd) {
     double release_at = clock.t + 3;
     clock.on_sleep = [&] {
         if (clock.t >= release_at && other.cur().index()) {
-            other.cur().index()->end_write();
+            EXPECT_TRUE(other.cur().index()->end_write());
             clock.on_sleep = nullptr;
         }
     };
@@ -437,7 +439,9 @@ TEST_F(Saves, LongWaitsAreToldAndTheNoticeGoesWhenTheyEnd) {
     ASSERT_TRUE(other.cur().go_to(2) && other.cur().lock_record());
     int pauses = 0;
     ws.set_key_wait([&](double) {
-        if (++pauses == 6) other.cur().unlock();
+        if (++pauses == 6) {
+            EXPECT_TRUE(other.cur().unlock());
+        }
         return 0;
     });
     ASSERT_TRUE(a().go_to(2));
@@ -447,7 +451,9 @@ TEST_F(Saves, LongWaitsAreToldAndTheNoticeGoesWhenTheyEnd) {
     notices.clear();
     pauses = 0;
     ws.set_key_wait([&](double) {
-        if (++pauses == 2) other.cur().unlock();
+        if (++pauses == 2) {
+            EXPECT_TRUE(other.cur().unlock());
+        }
         return 0;
     });
     ASSERT_TRUE(other.cur().go_to(3) && other.cur().lock_record());

@@ -86,12 +86,11 @@ TEST_F(Seam, AFailedWriteIsReportedAndLeavesAUsableTable) {
                     long r = w.cur().recno();
                     w.cur().put_num("EMPRESA", static_cast<double>(1 + rng() % 50));
                     w.cur().put_text("TEXTO", "row " + std::to_string(r));
-                    w.cur().unlock();
-                    if (w.error() == Err::Io) reported = true;
+                    if (!w.cur().unlock() && w.error() == Err::Io) reported = true;
                 }
                 if (!w.cur().index_create(ndx, kCaracKey)) reported = reported || w.error() != Err::None;
                 if (!w.commit_all()) reported = true;
-                w.close_all();
+                if (!w.close_all()) reported = true;
             }
             std::string when = std::string(once ? "one" : "every") + " write from " + std::to_string(at);
             if (fail.failed == 0) {
@@ -145,7 +144,9 @@ TEST_F(Seam, TheLockHelpersPauseAsSpecified) {
     pauses.clear();
     ws.set_key_wait([&](double s) {
         pauses.push_back(s);
-        if (pauses.size() == 7) holder.unlock();
+        if (pauses.size() == 7) {
+            EXPECT_TRUE(holder.unlock());
+        }
         return 0;
     });
     EXPECT_TRUE(ws.RECLOCK(0));

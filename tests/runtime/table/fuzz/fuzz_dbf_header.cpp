@@ -45,11 +45,12 @@ std::vector<std::string> tlv_fuzz_seeds() {
         Workspace ws;
         ws.cur().use(path);
         for (int i = 0; i < 3; ++i) {
-            ws.ADDREC(0);
+            if (!ws.ADDREC(0)) std::abort();
             ws.cur().put_text(1, "r" + std::to_string(i));
             ws.cur().put_num(2, i * 1.25);
             ws.cur().put_date(3, 2458849 + i);
         }
+        if (!ws.close_all()) std::abort();
     }
     std::string bytes;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {

@@ -24,10 +24,10 @@ static void setup() {
     Workspace ws;
     ws.cur().use(g_dbf);
     for (int i = 0; i < 100; ++i) {
-        ws.ADDREC(0);
+        if (!ws.ADDREC(0)) std::abort();
         ws.cur().put_num(1, (i * 13) % 50);
         ws.cur().put_text(2, i % 2 ? "B " : "PE");
-        ws.cur().unlock();
+        if (!ws.cur().unlock()) std::abort();
     }
 }
 

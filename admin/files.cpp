@@ -1,5 +1,6 @@
 #include "admin/files.h"
 
+#include "model/declarant.h"
 #include "model/layouts.h"
 #include "runtime/platform/platform.h"
 
@@ -7,8 +8,11 @@ namespace tlv::admin {
 
 RebuildResult rebuild_indexes(table::Workspace& w, bool commit) {
     table::Area* empre = w.find(model::kEmpre.alias);
-    if (!empre || !empre->lock_file()) {
+    // Every claim besides the file lock: a reservation another workstation still holds is live
+    // work; the marks whose claims nobody holds were left by workstations that stopped.
+    if (!empre || !empre->lock_file() || !empre->claim_all()) {
         const bool busy = empre && w.error() == table::Err::InUse;
+        if (empre) empre->unlock();
         w.select(model::kEmpre.alias);
         return busy ? RebuildResult::Busy : RebuildResult::Failed;
     }
@@ -33,6 +37,7 @@ RebuildResult rebuild_indexes(table::Workspace& w, bool commit) {
     }
     w.select(model::kEmpre.alias);
     ok = w.unlock_all() && ok;
+    empre->release_claims();
     if (commit) ok = w.commit_all() && ok;
     return ok ? RebuildResult::Done : RebuildResult::Failed;
 }
@@ -66,6 +71,7 @@ bool delete_declaration(table::Workspace& w, int numero, long recno, bool commit
              e.put_text("CARACTER", "  ") && e.delete_row();
     }
     w.unlock_all();
+    model::release_claim(w, numero);   // this workstation is done with the declarant, whatever happened
     if (commit) w.commit_all();
     return ok;
 }

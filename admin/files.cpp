@@ -8,11 +8,11 @@ namespace tlv::admin {
 
 RebuildResult rebuild_indexes(table::Workspace& w, bool commit) {
     table::Area* empre = w.find(model::kEmpre.alias);
-    // Every claim besides the file lock: a reservation another workstation still holds is live
-    // work; the marks whose claims nobody holds were left by workstations that stopped.
-    if (!empre || !empre->lock_file() || !empre->claim_all()) {
+    // Every reservation claim besides the file lock: a reservation another workstation still holds
+    // is live work; the marks whose claims nobody holds were left by workstations that stopped.
+    if (!empre || !empre->claim_all() || !empre->lock_file()) {
         const bool busy = empre && w.error() == table::Err::InUse;
-        if (empre) empre->unlock();
+        if (empre) empre->release_claims();
         w.select(model::kEmpre.alias);
         return busy ? RebuildResult::Busy : RebuildResult::Failed;
     }

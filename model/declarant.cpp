@@ -144,7 +144,7 @@ Pick reserve_declarant(table::Workspace& w, int n, EmpreHeader& h) {
     if (!e.seek(static_cast<double>(n))) return Pick::NotFound;
     if (VAL(e.text("ESTADO")) > 0) return Pick::Stored;
     // One attempt at the row lock: the test of the mark and the claim and their taking are one
-    // step. A mark of our own is a reservation all the same.
+    // step. A mark whose claim this workstation holds itself is refused like any other.
     if (!e.lock_record()) {
         e.unlock();
         return Pick::InUse;

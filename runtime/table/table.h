@@ -211,13 +211,13 @@ public:
     // It belongs to this area's open file: unlock() and unlock_all() leave it alone; release,
     // closing the area or the end of the process (the kernel, or the file server, drops it) ends
     // it. One attempt, no waiting: false with InUse when another open file holds it.
-    bool claim(long n);
+    [[nodiscard]] bool claim(long n);
     void release_claim(long n);
     bool claimed(long n) const { return claims_.count(n) > 0; }
     // Every claim at once, for a step that must know nobody holds any (the rebuild that frees every
     // reservation): false with InUse when another open file holds one. release_claims() ends them all,
     // this area's single claims included.
-    bool claim_all();
+    [[nodiscard]] bool claim_all();
     void release_claims();
 
     // Writes the record buffer and flushes table, journal and index to the disk.

@@ -1,5 +1,6 @@
 #include "admin/files.h"
 
+#include "model/declarant.h"
 #include "model/layouts.h"
 #include "model/record_types.h"
 #include "runtime/platform/platform.h"
@@ -8,8 +9,11 @@ namespace tlv::admin {
 
 RebuildResult rebuild_indexes(table::Workspace& w, bool commit) {
     table::Area* empre = w.find(model::kEmpre.alias);
-    if (!empre || !empre->lock_file()) {
+    // Every reservation claim besides the file lock: a reservation another workstation still holds
+    // is live work; the marks whose claims nobody holds were left by workstations that stopped.
+    if (!empre || !empre->claim_all() || !empre->lock_file()) {
         const bool busy = empre && w.error() == table::Err::InUse;
+        if (empre) empre->release_claims();
         w.select(model::kEmpre.alias);
         return busy ? RebuildResult::Busy : RebuildResult::Failed;
     }
@@ -34,6 +38,7 @@ RebuildResult rebuild_indexes(table::Workspace& w, bool commit) {
     }
     w.select(model::kEmpre.alias);
     ok = w.unlock_all() && ok;
+    empre->release_claims();
     if (commit) ok = w.commit_all() && ok;
     return ok ? RebuildResult::Done : RebuildResult::Failed;
 }
@@ -70,6 +75,7 @@ bool delete_declaration(table::Workspace& w, int numero, long recno, bool commit
     }
     // The EMPRE row reaches the file here; every lock is released whatever happened.
     ok = w.unlock_all() && ok;
+    model::release_claim(w, numero);   // this workstation is done with the declarant, whatever happened
     if (ok && commit) ok = w.commit_all();
     return ok;
 }

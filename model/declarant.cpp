@@ -137,25 +137,48 @@ Pick reserve_declarant(table::Workspace& w, int n, EmpreHeader& h) {
     table::Area& e = w.cur();
     if (!e.seek(static_cast<double>(n))) return Pick::NotFound;
     if (VAL(e.text("ESTADO")) > 0) return Pick::Stored;
-    // One attempt at the row lock: the test of the mark and its writing are one step.
-    if (!e.lock_record() || e.text("CARACTER") == "R ") {
+    // One attempt at the row lock: the test of the mark and the claim and their taking are one
+    // step. A mark whose claim this workstation holds itself is refused like any other.
+    if (!e.lock_record()) {
         (void)e.unlock();   // nothing was written: the unlock only releases
         return Pick::InUse;
     }
-    const bool marked = e.put_text("CARACTER", "R ");
+    const bool marked = e.text("CARACTER") == "R ";
+    if (marked && e.claimed(n)) {
+        (void)e.unlock();   // nothing was written: the unlock only releases
+        return Pick::InUse;
+    }
+    if (!e.claim(n)) {
+        const bool busy = w.error() == table::Err::InUse;
+        (void)e.unlock();   // nothing was written: the unlock only releases
+        return busy ? Pick::InUse : Pick::Failed;
+    }
+    const bool written = e.put_text("CARACTER", "R ");
     h.recno = e.recno();
     h.name = e.text("NOMBRE");
     h.perini = Date{e.date("PERINI")};
     h.perfin = Date{e.date("PERFIN")};
-    return e.unlock() && marked ? Pick::Reserved : Pick::Failed;
+    if (!(e.unlock() && written)) {
+        e.release_claim(n);
+        return Pick::Failed;
+    }
+    return marked ? Pick::TakenOver : Pick::Reserved;
 }
 
 bool release_declarant(table::Workspace& w, long recno) {
     w.select(kEmpre.alias);
     table::Area& e = w.cur();
     bool ok = true;
-    if (recno > 0 && e.go_to(recno)) ok = w.RECLOCK(0) && e.put_text("CARACTER", "  ");
+    if (recno > 0 && e.go_to(recno)) {
+        ok = w.RECLOCK(0);
+        if (ok) e.release_claim(static_cast<long>(e.num("NUMERO")));
+        ok = ok && e.put_text("CARACTER", "  ");
+    }
     return w.unlock_all() && ok;
+}
+
+void release_claim(table::Workspace& w, int n) {
+    if (table::Area* e = w.find(kEmpre.alias)) e->release_claim(n);
 }
 
 Alloc allocate_declarant(table::Workspace& w, int& number, long& recno) {
@@ -177,9 +200,12 @@ Alloc allocate_declarant(table::Workspace& w, int& number, long& recno) {
         if (next >= 999) return done(Alloc::TooHigh);
         number = next;
     }
+    // The new row's reservation holds its claim from the start, like any other.
+    if (!e.claim(number)) return done(w.error() == table::Err::InUse ? Alloc::Exists : Alloc::Failed);
     bool ok = w.ADDREC(0) && e.put_num("NUMERO", number) && e.put_text("CARACTER", "R ");
     recno = e.recno();
     ok = e.unlock() && ok;
+    if (!ok) e.release_claim(number);
     return done(ok ? Alloc::Allocated : Alloc::Failed);
 }
 

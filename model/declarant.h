@@ -50,17 +50,34 @@ struct EmpreHeader {
     Date perini, perfin;
 };
 
-enum class Pick { Reserved, NotFound, Stored, InUse, Failed };
+// THE RESERVATION. A declarant being edited is marked "R " in its CARACTER; while a workstation
+// holds the mark it also holds the EMPRE table's claim numbered as the declarant (table.h,
+// Area::claim), which the system drops when the workstation's process ends, however it ends. So
+// a mark whose claim nobody holds was left by a workstation that stopped without leaving the menus,
+// and is taken over. The claim is taken before the mark is written and let go before the mark is
+// cleared, both under the row lock, which makes every test of the two one step.
+enum class Pick {
+    Reserved,
+    TakenOver,   // reserved: the mark was left by a workstation that stopped, and is ours now
+    NotFound,
+    Stored,
+    InUse,       // another workstation holds the row lock or the reservation
+    Failed,
+};
 // Seeks the declarant and, with one attempt at its row lock, marks it reserved ("R " in
-// CARACTER) unless another workstation holds it. Stored: its ESTADO holds a number above 0.
+// CARACTER) and takes its claim, unless another workstation holds either. Stored: its ESTADO
+// holds a number above 0.
 [[nodiscard]] Pick reserve_declarant(table::Workspace& w, int n, EmpreHeader& h);
-// Clears the reservation of the row (waiting for its lock), then releases every lock of the
-// workspace. False when the write did not reach the table.
+// Clears the reservation of the row (waiting for its lock) and lets its claim go, then releases
+// every lock of the workspace. False when the write did not reach the table.
 [[nodiscard]] bool release_declarant(table::Workspace& w, long recno);
+// Lets the claim of declarant n go (after its row was deleted).
+void release_claim(table::Workspace& w, int n);
 
 enum class Alloc { Allocated, Exists, TooHigh, Failed };
 // Under the lock of the first TEXTO row (waited for): `number` 1-998 is taken when free, 999
-// takes the highest number + 1. Appends the EMPRE row with NUMERO and the reservation mark.
+// takes the highest number + 1. Takes the number's claim and appends the EMPRE row with NUMERO
+// and the reservation mark (Exists when another workstation holds the claim of that number).
 // On Allocated, `number` and `recno` name the new row.
 [[nodiscard]] Alloc allocate_declarant(table::Workspace& w, int& number, long& recno);
 

@@ -44,6 +44,7 @@ std::string F_RENTA() {
     FormEngine& f = form();
     table::Workspace& w = db();
     const std::string answer_on_entry = p.MOPCION;
+    bool taken_over = false;
     for (;;) {
         {
             ConfirmScope one_key(false);
@@ -72,11 +73,12 @@ std::string F_RENTA() {
 
         model::EmpreHeader h;
         const model::Pick pick = model::reserve_declarant(w, static_cast<int>(p.MNUMERO), h);
-        if (pick == model::Pick::Reserved) {
+        if (pick == model::Pick::Reserved || pick == model::Pick::TakenOver) {
             p.MREGISLIS = h.recno;
             p.MNOMBRE = h.name;
             p.MPERINI = h.perini;
             p.MPERFIN = h.perfin;
+            taken_over = pick == model::Pick::TakenOver;
             break;
         }
         if (pick == model::Pick::NotFound) {
@@ -90,6 +92,12 @@ std::string F_RENTA() {
         }
     }
     show_declarant_header();
+    if (taken_over) {
+        // The mark was left by a workstation that stopped without leaving the menus: the user is
+        // told, and goes on with the declarant.
+        notice(cp("¡ EMPRESA RESERVADA POR UN PUESTO QUE SE DETUVO ! Pasa a este puesto"));
+        blank_message_line();
+    }
     p.MMENSAJE.clear();
     F_DATOSINI(static_cast<int>(p.MNUMERO));
     return answer_on_entry;

@@ -10,7 +10,8 @@ namespace tlv {
 // beginning with "(+)" selects the short refusal texts of the main menu). Returns "-" when the user
 // leaves (MNUMERO 0), "+" when a new declarant is asked for (MNUMERO 999; nothing is reserved), or
 // otherwise the value MOPCION had on entry, with the declarant reserved ("R " in CARACTER), shown
-// in row 1 and loaded (MNOMBRE, MREGISLIS, MPERINI, MPERFIN, working arrays and flags).
+// in row 1 and loaded (MNOMBRE, MREGISLIS, MPERINI, MPERFIN, working arrays and flags). A mark
+// left by a workstation that stopped is taken over, and the user told on the message line.
 std::string F_RENTA();
 
 // The search window on the first letters of the name ("EMPRESAS"); stays open after it returns

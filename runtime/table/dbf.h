@@ -97,6 +97,11 @@ bool parse_header(const unsigned char* data, size_t n, long long file_size, Head
 // Byte-range locks on the table file (open-file-description locks, see os.h), far beyond any real
 // table size so that they never cover data. The same for every instance of the program.
 namespace lock_bytes {
+// Claims (Area::claim): claim n, 1 <= n <= kClaimCount, is the exclusive lock of byte kClaims + n,
+// held for as long as its holder likes (a declarant's reservation lasts the whole editing).
+inline constexpr long long kClaims = 999998000;
+inline constexpr long kClaimCount = 999;
+inline long long claim(long n) { return kClaims + n; }
 inline constexpr long long kSession = 999999997;   // network shares: taken and dropped shared at the
                                                    // start of a read session (revalidates the cache)
 inline constexpr long long kJournal = 999999998;   // the journal lock (journal.cpp), exclusive

@@ -3,6 +3,10 @@
 // LOCKS. Open-file-description byte-range locks on the table file (see os.h and the offsets in
 // dbf.h, lock_bytes), the same for every instance. The offsets lie far beyond any real table size,
 // so they never cover data:
+//     999,998,001 to 999,998,999  claims 1 to 999 (exclusive), held as long as their holder likes:
+//                                 the program's reservation of a declarant is claim n, n being the
+//                                 declarant's number; a mark whose claim nobody holds was left by
+//                                 a workstation that stopped
 //     999,999,997                 session byte (network shares only, see Dbf::revalidate)
 //     999,999,998                 journal lock (journal.cpp), held for the length of one save
 //     999,999,999                 open mode: every shared opener holds it shared, an exclusive
@@ -279,6 +283,8 @@ bool Area::close() {
     exclusive_ = false;
     locks_.clear();
     file_lock_ = false;
+    claims_.clear();
+    all_claims_ = false;
     row_.clear();
     orig_.clear();
     dirty_ = false;
@@ -1374,6 +1380,44 @@ bool Area::unlock() {
     }
     unlock_rows();
     return written;
+}
+
+// ---- claims ----
+
+bool Area::claim(long n) {
+    if (!must_be_open()) return false;
+    if (n < 1 || n > lock_bytes::kClaimCount) return fail(Err::Io, "claim " + std::to_string(n) + " out of range");
+    if (all_claims_ || claims_.count(n)) return ok();
+    if (os::ops().lock(dbf_->fd(), lock_bytes::claim(n), 1, os::LockKind::Write, false) != 0) {
+        if (contention()) return fail(Err::InUse, "claim " + std::to_string(n) + " held by another instance");
+        return fail(dbf_->read_only() ? Err::ReadOnly : Err::Io, os::last_error_text());
+    }
+    claims_.insert(n);
+    return ok();
+}
+
+void Area::release_claim(long n) {
+    if (!dbf_ || !claims_.count(n)) return;
+    claims_.erase(n);
+    if (!all_claims_) os::ops().lock(dbf_->fd(), lock_bytes::claim(n), 1, os::LockKind::Unlock, false);
+}
+
+bool Area::claim_all() {
+    if (!must_be_open()) return false;
+    if (all_claims_) return ok();
+    if (os::ops().lock(dbf_->fd(), lock_bytes::claim(1), lock_bytes::kClaimCount, os::LockKind::Write, false) != 0) {
+        if (contention()) return fail(Err::InUse, "a claim is held by another instance");
+        return fail(dbf_->read_only() ? Err::ReadOnly : Err::Io, os::last_error_text());
+    }
+    all_claims_ = true;
+    return ok();
+}
+
+void Area::release_claims() {
+    if (!dbf_ || (!all_claims_ && claims_.empty())) return;
+    os::ops().lock(dbf_->fd(), lock_bytes::claim(1), lock_bytes::kClaimCount, os::LockKind::Unlock, false);
+    all_claims_ = false;
+    claims_.clear();
 }
 
 bool Area::commit() {

@@ -205,6 +205,21 @@ public:
     bool file_locked() const { return file_lock_; }
     bool row_locked(long recno) const { return locks_.count(recno) > 0; }
 
+    // ---- claims: locks held for as long as their holder likes ----
+    // Claim n (1 to lock_bytes::kClaimCount) says "this instance holds item n" for longer than a
+    // row lock lasts (the program's reservation of a declarant, which lasts the whole editing).
+    // It belongs to this area's open file: unlock() and unlock_all() leave it alone; release,
+    // closing the area or the end of the process (the kernel, or the file server, drops it) ends
+    // it. One attempt, no waiting: false with InUse when another open file holds it.
+    [[nodiscard]] bool claim(long n);
+    void release_claim(long n);
+    bool claimed(long n) const { return claims_.count(n) > 0; }
+    // Every claim at once, for a step that must know nobody holds any (the rebuild that frees every
+    // reservation): false with InUse when another open file holds one. release_claims() ends them all,
+    // this area's single claims included.
+    [[nodiscard]] bool claim_all();
+    void release_claims();
+
     // Writes the record buffer and flushes table, journal and index to the disk.
     [[nodiscard]] bool commit();
 
@@ -277,6 +292,8 @@ private:
     uint64_t kept_view_ = 0;
     std::set<long> locks_;
     bool file_lock_ = false;
+    std::set<long> claims_;
+    bool all_claims_ = false;
     bool neterr_ = false;
     Condition loc_for_, loc_while_;
     long missing_at_open_ = 0;

@@ -252,6 +252,7 @@ TEST(Allocation, NextNumberCountsDeletedDeclarants) {
     ASSERT_TRUE(e.go_to(p.MREGISLIS));
     EXPECT_EQ(e.num("NUMERO"), 5);
     EXPECT_EQ(e.text("CARACTER"), "R ");
+    EXPECT_TRUE(e.claimed(5));   // the new declarant's reservation is held like any other
     EXPECT_FALSE(e.row_locked(p.MREGISLIS));
     db().select("TEXTO");
     EXPECT_FALSE(db().cur().row_locked(1));   // the allocation lock is given back
@@ -316,6 +317,10 @@ TEST(NumberPrompt, AnswersAndRefusalTextsOfEachCaller) {
             e.put_text(n == 3 ? "CARACTER" : "ESTADO", n == 3 ? "R " : " 1");
             EXPECT_TRUE(e.unlock());
         }
+        // Declarant 3's workstation is alive: another open of EMPRE holds its reservation claim.
+        table::Workspace other;
+        ASSERT_TRUE(other.cur().use(e.file()->path(), "EMPRE"));
+        ASSERT_TRUE(other.cur().claim(3));
         Program& p = prog();
         p.MMENSAJE = c.message;
         p.MOPCION = "X";

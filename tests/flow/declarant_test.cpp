@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "flow.h"
+#include "model/declarant.h"
 #include "runtime/console/cp850.h"
 #include "runtime/format/format.h"
 #include "runtime/table/table.h"
@@ -179,10 +180,9 @@ TEST(Declarant, NewDeclarantGivenUpLeavesNoRow) {
 TEST(Declarant, RefusedWhenReservedStoredOrMissing) {
     Install in;
     prepare(in, {{3, "TERCERA SA"}, {4, "CUARTA SA", "12"}});
-    // The first workstation holds declarant 3: its keys end inside the declaration menu.
-    flow::Run first = in.run(kPrepare + "3{Enter}{Dump}");
-    ASSERT_EQ(first.status, 3);
-    EXPECT_EQ(first.screens[0].at(1, 4, 28), "Empresa    :   3 TERCERA SA ");
+    // The first workstation holds declarant 3, and is still working.
+    flow::Reserver first(in, 3);
+    ASSERT_EQ(first.pick(), static_cast<int>(tlv::model::Pick::Reserved));
     EXPECT_EQ(empre(in, 3).text.at("CARACTER"), "R ");
     // A second workstation is refused at once.
     flow::Run second = in.run(kPrepare + "3{Enter}{Dump}4{Enter}{Dump}9{Enter}{Dump}0{Enter}{Dump}-" + flow::kLeave);

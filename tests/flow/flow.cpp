@@ -1,5 +1,6 @@
 #include "flow.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "model/declarant.h"
 
 namespace fs = std::filesystem;
 
@@ -110,6 +113,70 @@ Run Install::run(const std::string& keys) const {
     es << err.rdbuf();
     r.err = es.str();
     return r;
+}
+
+Reserver::Reserver(const Install& in, int numero, int gate) {
+    int result[2], release[2];
+    if (pipe(result) != 0 || pipe(release) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        // Nothing of the parent's open tables: their locks must not be shared through inherited files.
+        for (int fd = 3; fd < 4096; ++fd)
+            if (fd != result[1] && fd != release[0] && fd != gate) close(fd);
+        alarm(120);   // never outlives a test that went wrong
+        char c = -1;
+        tlv::table::Workspace w;
+        if (in.open_table(w, tlv::model::kEmpre)) {
+            if (gate >= 0) (void)!read(gate, &c, 1);
+            tlv::model::EmpreHeader h;
+            c = static_cast<char>(tlv::model::reserve_declarant(w, numero, h));
+            (void)!write(result[1], &c, 1);
+            if (read(release[0], &c, 1) == 1) _exit(tlv::model::release_declarant(w, h.recno) ? 0 : 1);
+            _exit(0);   // let go: no table closed in order
+        }
+        (void)!write(result[1], &c, 1);
+        _exit(1);
+    }
+    close(result[1]);
+    close(release[0]);
+    result_fd_ = result[0];
+    release_fd_ = release[1];
+}
+
+int Reserver::pick() {
+    if (pick_ == -2) {
+        char c = -1;
+        pick_ = pid_ > 0 && read(result_fd_, &c, 1) == 1 ? c : -1;
+    }
+    return pick_;
+}
+
+bool Reserver::release() {
+    pick();
+    char c = 'r';
+    if (ended_ || write(release_fd_, &c, 1) != 1) return false;
+    int st = 0;
+    waitpid(pid_, &st, 0);
+    ended_ = true;
+    return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+void Reserver::signal(int sig) {
+    if (pid_ <= 0 || ended_) return;
+    ::kill(pid_, sig);
+    if (sig == SIGKILL) {
+        waitpid(pid_, nullptr, 0);
+        ended_ = true;
+    }
+}
+
+Reserver::~Reserver() {
+    if (result_fd_ >= 0) close(result_fd_);
+    if (release_fd_ >= 0) close(release_fd_);   // end of file: the process goes without releasing
+    if (pid_ > 0 && !ended_) {
+        ::kill(pid_, SIGCONT);
+        waitpid(pid_, nullptr, 0);
+    }
 }
 
 }  // namespace flow

@@ -1,5 +1,7 @@
 // Flow tests: the whole program driven through tlvkeys in a temporary drive root.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -42,6 +44,33 @@ public:
     bool open_table(tlv::table::Workspace& ws, const tlv::model::TableDef& t) const;
     // Runs tlvkeys on the program directory with the key script.
     Run run(const std::string& keys) const;
+};
+
+// Another workstation that reserves a declarant through the program's own reservation: a forked
+// process (keeping none of this process's open files) that opens EMPRE with its index, waits at the
+// gate when one is given, reserves, tells what it found, and then holds the reservation until it
+// is told to release it in order, until the test lets it go (as a workstation switched off: the
+// mark stays, its locks go), or until it is killed.
+class Reserver {
+public:
+    // `gate`: a pipe's read end; the reservation is tried once a byte can be read from it.
+    Reserver(const Install& in, int numero, int gate = -1);
+    ~Reserver();   // lets the process go (without releasing) unless it ended, and waits for it
+    Reserver(const Reserver&) = delete;
+    Reserver& operator=(const Reserver&) = delete;
+    pid_t pid() const { return pid_; }
+    // What the reservation found: the value of tlv::model::Pick, -1 when the process failed.
+    int pick();
+    // Releases the reservation in order (the declaration menu left) and waits for the end.
+    bool release();
+    // Sends the signal; SIGKILL also waits for the end.
+    void signal(int sig);
+
+private:
+    pid_t pid_ = -1;
+    int result_fd_ = -1, release_fd_ = -1;
+    int pick_ = -2;
+    bool ended_ = false;
 };
 
 // Keys that go from the start-up screen to the main menu.

@@ -93,9 +93,6 @@ TEST_F(Maintenance, RebuildFreesTheDeclarantOfAStoppedWorkstation) {
     flow::Run stopped = in.run(std::string(flow::kToMenu) + "15{Enter}");
     ASSERT_EQ(stopped.status, 3);
     ASSERT_EQ(caracter(in, 5), "R ");
-    flow::Run refused = in.run(std::string(flow::kToMenu) + "15{Enter}{Dump}-" + flow::kLeave);
-    ASSERT_EQ(refused.status, 0) << refused.err;
-    EXPECT_TRUE(refused.screens[0].contains("¡ RESERVADA !"));
 
     flow::Run r = in.run(std::string(flow::kToMenu) + "31{Dump}+{Dump}-" + flow::kLeave);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -124,7 +121,7 @@ TEST_F(Maintenance, RebuildFreesTheDeclarantOfAStoppedWorkstation) {
     }
     // Declarant 5 can be chosen again.
     flow::Run again = in.run(std::string(flow::kToMenu) + "15{Enter}{Dump}");
-    EXPECT_FALSE(again.screens[0].contains("RESERVADA"));
+    EXPECT_FALSE(again.screens[0].contains("RESERVADA"));   // neither refused nor taken over
     EXPECT_EQ(again.screens[0].at(1, 4, 13), "Empresa    : ");
     EXPECT_EQ(again.screens[0].at(1, 17, 3), "  5");
 }

@@ -454,6 +454,44 @@ TEST_F(CaracTable, RecordAndFileLocksBetweenInstances) {
     EXPECT_TRUE(a().lock_file());
 }
 
+// Claims: held by one open file, apart from row and file locks, until released or closed.
+TEST_F(CaracTable, ClaimsBetweenInstances) {
+    add(1, "AA");
+    Area& other = *ws.area(4);
+    ASSERT_TRUE(other.use(dbf, "OTHER"));
+    ASSERT_TRUE(a().claim(7));
+    EXPECT_TRUE(a().claim(7));   // again: still ours
+    EXPECT_FALSE(other.claim(7));
+    EXPECT_EQ(ws.error(), Err::InUse);
+    EXPECT_TRUE(other.claim(8));
+    EXPECT_FALSE(a().claim(8));
+    EXPECT_FALSE(a().claim(0));
+    EXPECT_FALSE(a().claim(lock_bytes::kClaimCount + 1));
+    // Row and file locks and their release leave claims alone, and claims do not stop them.
+    ASSERT_TRUE(a().go_to(1));
+    ASSERT_TRUE(a().lock_record());
+    ASSERT_TRUE(a().unlock());
+    ASSERT_TRUE(ws.unlock_all());
+    EXPECT_TRUE(a().claimed(7));
+    EXPECT_FALSE(other.claim(7));
+    ASSERT_TRUE(other.lock_file());
+    ASSERT_TRUE(other.unlock());
+    // Every claim at once: refused while anybody else holds one.
+    EXPECT_FALSE(other.claim_all());
+    a().release_claim(7);
+    EXPECT_FALSE(a().claimed(7));
+    EXPECT_FALSE(a().claim_all());   // 8 is still the other's
+    other.release_claim(8);
+    ASSERT_TRUE(a().claim_all());
+    EXPECT_FALSE(other.claim(8));
+    a().release_claims();
+    // Closing lets a claim go.
+    ASSERT_TRUE(other.claim(9));
+    EXPECT_FALSE(a().claim(9));
+    ASSERT_TRUE(other.close());
+    EXPECT_TRUE(a().claim(9));
+}
+
 // Counts the locks taken, passing every call through.
 class CountLocks : public os::Ops {
 public:

@@ -15,6 +15,8 @@
 #include <array>
 #include <string>
 
+#include "ui/range.h"
+
 namespace tlv {
 
 struct Listing {
@@ -65,8 +67,6 @@ bool listing_has_rows(const Listing& l, int from, int to);
 // with nothing printed, when the print file could not be created.
 bool print_listing(const Listing& l, int from, int to, bool to_file, ListingTotals* totals = nullptr);
 
-// The name of the print file.
-inline constexpr const char* kListingFile = "LISTLVIE.TXT";
 
 // Main menu 2: the range dialog and the listing chosen ("1" to "4").
 void ENTRALIS(const std::string& option);

@@ -138,10 +138,12 @@ void FICHLOTE() {
     message(cp("PREPARANDO ...  [Esc] Detener"));
     // The progress lines scroll in rows 6-20.
     std::deque<std::string> shown;
+    std::vector<std::string> left;   // the declarants whose file was not written
     const Totals t = run(
         static_cast<int>(MCLIENINI), static_cast<int>(MCLIENFIN), "P", mark,
         [&](int i, int count, const Step& s) {
             shown.push_back(progress_line(i, count, s));
+            if (s.outcome != Outcome::Written) left.push_back(shown.back());
             if (shown.size() > 15) shown.pop_front();
             c.clear_region(6, 2, 20, 78);
             int row = 6;
@@ -157,7 +159,15 @@ void FICHLOTE() {
                          STR(t.in_use, 3);
     if (t.failed) totals += "  ERRORES " + STR(t.failed, 3);
     if (t.stopped) totals += "  DETENIDO " + STR(t.done, 3) + " de " + STR(t.count, 3);
-    c.clear_region(21, 2, 21, 78);
+    // What is left to do stays on the screen: the declarants refused, in use or failed.
+    c.clear_region(6, 2, 21, 78);
+    for (size_t i = 0; i < left.size() && i < 15; ++i) {
+        if (i == 14 && left.size() > 15) {
+            c.write_at(20, 2, cp("... Y ") + STR(static_cast<double>(left.size() - 14), 3) + cp(" MÁS"));
+            break;
+        }
+        c.write_at(6 + static_cast<int>(i), 2, left[i]);
+    }
     c.write_at(21, 2, totals);
     notice(cp("¡ FIN DEL PROCESO !  Pulse una tecla"));
 }

@@ -42,8 +42,9 @@ std::string progress_line(int i, int count, const Step& s);
 
 inline constexpr const char* kTitle = " 2.6.- FICHEROS INTERNET DE VARIAS EMPRESAS ";
 
-// Main menu 2, option 6: the range dialog, the marking question, the run (Esc stops it after
-// the current declarant) and its totals.
+// Main menu 2, option 6: the range dialog, the marking question, the run (one progress line per
+// declarant scrolling in rows 6-20; Esc stops it after the current declarant), then the lines of
+// the declarants whose file was not written (refused, in use, failed) and the totals on row 21.
 void FICHLOTE();
 
 }  // namespace tlv::batch

@@ -1,7 +1,7 @@
 // The filing season from the main menu, through the headless driver: option 2.5 lists the
 // readiness of every declarant into the print file and starts the viewer; option 2.6 writes the
 // files of a range, one progress line per declarant, skipping the one another workstation has
-// reserved, and shows the totals.
+// reserved, and leaves on the screen the declarants whose file was not written, and the totals.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,10 +68,11 @@ TEST(SeasonFlow, TheReadinessListingAndTheRunOfFilesFromTheListingsMenu) {
     // The run: three finished declarations, one written, one refused, one in use.
     const flow::ScreenDump& run = r.screens[1];
     EXPECT_NE(run.row(3).find(" 2.6.- FICHEROS INTERNET DE VARIAS EMPRESAS "), std::string::npos) << run.row(3);
-    EXPECT_EQ(run.at(6, 2, 36), "  1 de   3    1 EMPRESA 1           ");
-    EXPECT_EQ(run.at(6, 39, 8), "GENERADO");
-    EXPECT_EQ(run.at(7, 39, 9), "RECHAZADO");
-    EXPECT_EQ(run.at(8, 39, 6), "EN USO");
+    // At the end, what is left: the declarants refused or in use, with their progress lines.
+    EXPECT_EQ(run.at(6, 2, 36), "  2 de   3    2 EMPRESA 2           ");
+    EXPECT_EQ(run.at(6, 39, 9), "RECHAZADO");
+    EXPECT_EQ(run.at(7, 2, 43), "  3 de   3    3 EMPRESA 3            EN USO");
+    EXPECT_EQ(run.at(8, 2, 40), std::string(40, ' '));
     EXPECT_EQ(run.at(21, 2, 41), "GENERADOS   1  RECHAZADOS   1  EN USO   1");
     EXPECT_TRUE(std::filesystem::is_regular_file(in.root + "/AEAT/200/20019001.TLV"));
     EXPECT_FALSE(std::filesystem::exists(in.root + "/AEAT/200/20019002.TLV"));

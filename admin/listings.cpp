@@ -122,14 +122,7 @@ bool listing_has_rows(const Listing& l, int from, int to) {
 
 bool print_listing(const Listing& l, int from, int to, bool to_file, ListingTotals* totals) {
     Program& p = prog();
-    SET_PRINTER_TO("");
-    if (to_file && !SET_PRINTER_TO(kListingFile)) return false;
-    SET_DEVICE(OutDevice::Printer);
-    SETPRC(0, 0);
-    if (!to_file) {
-        DEVOUT(std::string("\x1b" "C") + static_cast<char>(static_cast<int>(p.MLONG)) + "\r");
-        SETPRC(0, 0);
-    }
+    if (!open_listing_output(to_file)) return false;
     ListingPage page;
     page.MTITULO = l.title;
     page.capacity = static_cast<int>(p.MLONG) - 12;
@@ -147,9 +140,7 @@ bool print_listing(const Listing& l, int from, int to, bool to_file, ListingTota
         print_at(0, 13, "DECLARACIONES LISTADAS");
         for (int i = 0; i < 3; ++i) print_at(0, 56 + 10 * i, STR(t.columns[i], 3));
     }
-    if (!to_file && PROW() > 0) EJECT();
-    SET_PRINTER_TO("");
-    SET_DEVICE(OutDevice::Screen);
+    close_listing_output(to_file);
     if (totals) *totals = t;
     return true;
 }
@@ -177,13 +168,7 @@ void ENTRALIS(const std::string& option) {
         notice(cp("¡ NO SE PUEDE CREAR ") + kListingFile + " ! ... ");
         return;
     }
-    if (!to_file) return;
-    // A listing file cut short (a full disk) is told, never shown as if it were whole.
-    if (output().file_write_failed()) {
-        notice(cp("¡ ERROR AL GRABAR ") + kListingFile + " ! ... ");
-        return;
-    }
-    platform::run_program(ALLTRIM(p.mem("MMEMDIRWIN")) + " " + kListingFile);
+    if (to_file) show_listing_file();
 }
 
 }  // namespace tlv

@@ -147,14 +147,7 @@ Totals totals_of(const std::vector<Line>& lines) {
 
 bool print(const std::vector<Line>& lines, bool to_file) {
     Program& p = prog();
-    SET_PRINTER_TO("");
-    if (to_file && !SET_PRINTER_TO(kListingFile)) return false;
-    SET_DEVICE(OutDevice::Printer);
-    SETPRC(0, 0);
-    if (!to_file) {
-        DEVOUT(std::string("\x1b" "C") + static_cast<char>(static_cast<int>(p.MLONG)) + "\r");
-        SETPRC(0, 0);
-    }
+    if (!open_listing_output(to_file)) return false;
     Pages pg;
     pg.capacity = static_cast<int>(p.MLONG) - 12;
     pg.printer = !to_file;
@@ -188,9 +181,7 @@ bool print(const std::vector<Line>& lines, bool to_file) {
         pg.row(8, STR(k, 3));
         pg.row(13, cut(r, 66), true);
     }
-    if (!to_file && PROW() > 0) EJECT();
-    SET_PRINTER_TO("");
-    SET_DEVICE(OutDevice::Screen);
+    close_listing_output(to_file);
     return true;
 }
 
@@ -215,12 +206,7 @@ void LISTAPRE() {
         notice(cp("¡ NO SE PUEDE CREAR ") + kListingFile + " ! ... ");
         return;
     }
-    if (!to_file) return;
-    if (output().file_write_failed()) {
-        notice(cp("¡ ERROR AL GRABAR ") + kListingFile + " ! ... ");
-        return;
-    }
-    platform::run_program(ALLTRIM(p.mem("MMEMDIRWIN")) + " " + kListingFile);
+    if (to_file) show_listing_file();
 }
 
 }  // namespace tlv::readiness

@@ -4,6 +4,8 @@
 #include "runtime/console/console.h"
 #include "runtime/device/device.h"
 #include "runtime/format/format.h"
+#include "runtime/format/trim.h"
+#include "runtime/platform/platform.h"
 #include "ui/context.h"
 #include "ui/dialogs.h"
 #include "ui/tables.h"
@@ -62,6 +64,32 @@ bool printer_ready_or_given_up() {
         if (console().inkey(0) == '-') return false;
     }
     return true;
+}
+
+bool open_listing_output(bool to_file) {
+    SET_PRINTER_TO("");
+    if (to_file && !SET_PRINTER_TO(kListingFile)) return false;
+    SET_DEVICE(OutDevice::Printer);
+    SETPRC(0, 0);
+    if (!to_file) {
+        DEVOUT(std::string("\x1b" "C") + static_cast<char>(static_cast<int>(prog().MLONG)) + "\r");
+        SETPRC(0, 0);
+    }
+    return true;
+}
+
+void close_listing_output(bool to_file) {
+    if (!to_file && PROW() > 0) EJECT();
+    SET_PRINTER_TO("");
+    SET_DEVICE(OutDevice::Screen);
+}
+
+void show_listing_file() {
+    if (output().file_write_failed()) {
+        notice(cp("¡ ERROR AL GRABAR ") + kListingFile + " ! ... ");
+        return;
+    }
+    platform::run_program(ALLTRIM(prog().mem("MMEMDIRWIN")) + " " + kListingFile);
 }
 
 }  // namespace tlv

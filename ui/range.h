@@ -17,4 +17,14 @@ bool range_dialog(double& MCLIENINI, double& MCLIENFIN);
 // false when the user gives up with "-".
 bool printer_ready_or_given_up();
 
+// The output of a listing opened: the print file LISTLVIE.TXT (replaced) when `to_file`, else the
+// printer, sent the page-length command (Esc "C" and MLONG); the print row at 0. False, with
+// nothing opened, when the print file could not be created.
+bool open_listing_output(bool to_file);
+// The last printer page ejected, the print file closed and the output given back to the screen.
+void close_listing_output(bool to_file);
+// After a listing into the print file: a file cut short (a full disk) is told, never shown as if
+// it were whole; otherwise the viewer (MMEMDIRWIN) is run on it.
+void show_listing_file();
+
 }  // namespace tlv

@@ -5,6 +5,7 @@
 #include "ui/context.h"
 #include "ui/dialogs.h"
 #include "ui/pdf_output.h"
+#include "ui/range.h"
 #include "ui/tables.h"
 #include "model/layouts.h"
 #include "model/record_types.h"
@@ -75,59 +76,6 @@ void print_at(int down, int col, const std::string& text) {
     DEVOUT(text);
 }
 
-// The text shown after a range limit: the declarant's name, or what the limit means.
-std::string limit_text(double number, double open_end, const char* open_text, const char* missing_text) {
-    if (number == open_end) return open_text;
-    select_area(model::kEmpre.alias);
-    table::Area& a = db().cur();
-    return a.seek(number) ? a.text(model::empre::NOMBRE.name) : missing_text;
-}
-
-// The range dialog; false when the user leaves it with "-".
-bool range_dialog(double& MCLIENINI, double& MCLIENFIN) {
-    Program& p = prog();
-    Console& c = console();
-    FormEngine& f = form();
-    for (;;) {
-        c.write_at(8, 10, "Desde la Empresa : ");
-        F_GET(8, 30, bind_var("MCLIENINI", MCLIENINI), "999");
-        f.read("ENTRALIS");
-        c.clear_region(8, 35, 8, 78);
-        c.write_at(8, 35, limit_text(MCLIENINI, 0, "DESDE LA EMPRESA INICIAL", "LIMITE INFERIOR"));
-        c.write_at(9, 10, "Hasta \"     \"    : ");
-        F_GET(9, 30, bind_var("MCLIENFIN", MCLIENFIN), "999");
-        f.read("ENTRALIS");
-        c.clear_region(9, 35, 9, 78);
-        if (MCLIENINI > MCLIENFIN) {
-            AVISO();
-            c.write_at(10, 10, cp("¡ LIMITES NO VALIDOS !"));
-            continue;
-        }
-        c.clear_region(10, 10, 10, 78);
-        c.write_at(9, 35, limit_text(MCLIENFIN, 999, "HASTA LA EMPRESA FINAL", "LIMITE SUPERIOR"));
-        AVISO();
-        std::string MCORRECTO = " ";
-        message(cp("¿ CORRECTO ?  [ ]  [+] Revisar / [-] Salir  ¡ PREPARE LA IMPRESORA !"));
-        f.set_confirm(false);
-        F_GET(23, 19, bind_var("MCORRECTO", MCORRECTO), "#", {}, [&MCORRECTO] { return F_MENU(MCORRECTO, " +-"); });
-        f.read("ENTRALIS");
-        f.set_confirm(p.mem("MMEMCONFIR") == "+");
-        if (MCORRECTO == "-") return false;
-        if (MCORRECTO == " ") return true;
-    }
-}
-
-// Before printing straight to the printer: while it is not ready, says so and waits for a key;
-// false when the user gives up with "-".
-bool printer_ready_or_given_up() {
-    while (!ISPRINTER()) {
-        AVISO();
-        message(cp("¡ IMPRESORA NO PREPARADA !  [-] Salir / Otra tecla continua"));
-        if (console().inkey(0) == '-') return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 const Listing* listing_of(const std::string& option) {
@@ -177,15 +125,7 @@ bool listing_has_rows(const Listing& l, int from, int to) {
 bool print_listing(const Listing& l, int from, int to, bool to_file, ListingTotals* totals,
                    const std::string& sheets_file) {
     Program& p = prog();
-    SET_PRINTER_TO("");
-    if (to_file && !SET_PRINTER_TO(kListingFile)) return false;
-    if (!to_file && !sheets_file.empty() && !SET_PRINTER_TO(sheets_file)) return false;
-    SET_DEVICE(OutDevice::Printer);
-    SETPRC(0, 0);
-    if (!to_file) {
-        DEVOUT(std::string("\x1b" "C") + static_cast<char>(static_cast<int>(p.MLONG)) + "\r");
-        SETPRC(0, 0);
-    }
+    if (!open_listing_output(to_file, sheets_file)) return false;
     ListingPage page;
     page.MTITULO = l.title;
     page.capacity = static_cast<int>(p.MLONG) - 12;
@@ -203,9 +143,7 @@ bool print_listing(const Listing& l, int from, int to, bool to_file, ListingTota
         print_at(0, 13, "DECLARACIONES LISTADAS");
         for (int i = 0; i < 3; ++i) print_at(0, 56 + 10 * i, STR(t.columns[i], 3));
     }
-    if (!to_file && PROW() > 0) EJECT();
-    SET_PRINTER_TO("");
-    SET_DEVICE(OutDevice::Screen);
+    close_listing_output(to_file);
     if (totals) *totals = t;
     return true;
 }
@@ -242,13 +180,7 @@ void ENTRALIS(const std::string& option) {
         notice(cp("¡ NO SE PUEDE CREAR ") + kListingFile + " ! ... ");
         return;
     }
-    if (!to_file) return;
-    // A listing file cut short (a full disk) is told, never shown as if it were whole.
-    if (output().file_write_failed()) {
-        notice(cp("¡ ERROR AL GRABAR ") + kListingFile + " ! ... ");
-        return;
-    }
-    platform::run_program(ALLTRIM(p.mem("MMEMDIRWIN")) + " " + kListingFile);
+    if (to_file) show_listing_file();
 }
 
 }  // namespace tlv

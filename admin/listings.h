@@ -15,6 +15,8 @@
 #include <array>
 #include <string>
 
+#include "ui/range.h"
+
 namespace tlv {
 
 struct Listing {
@@ -67,8 +69,6 @@ bool listing_has_rows(const Listing& l, int from, int to);
 bool print_listing(const Listing& l, int from, int to, bool to_file, ListingTotals* totals = nullptr,
                    const std::string& sheets_file = {});
 
-// The name of the print file.
-inline constexpr const char* kListingFile = "LISTLVIE.TXT";
 // The name of the listing's PDF (a listing covers many declarants: no number in it).
 inline constexpr const char* kListingPdfPrefix = "LISTLVIE";
 

@@ -283,21 +283,47 @@ std::string remove_earlier(const std::string& dos_name) {
 
 }  // namespace filing
 
-bool F_CREAFICH(const filing::Options& o, std::string& message, std::string& removed) {
-    Program& p = prog();
-    const int n = static_cast<int>(p.MNUMERO);
-    const model::DeclarantView v(db(), n, p.D);
-    const filing::Composed file = filing::compose(v, o);
+namespace filing {
+
+Options options_for(int n, const std::string& variant) {
+    const Program& p = prog();
+    Options o;
+    o.variant = variant;
+    o.disco = file_name(n);
+    o.refer = p.mem("MMEMREFER") == "+";
+    o.today = p.MFECHA.empty() ? DATE_TODAY() : p.MFECHA;
+    return o;
+}
+
+bool create(const model::DeclarantView& v, const Options& o, std::string& message, std::string& removed,
+            bool* refused) {
+    const int n = v.number();
+    const Composed file = compose(v, o);
     select_area(model::kEmpre.alias);
     removed.clear();
+    if (refused) *refused = !file.ok();
     if (!file.ok()) {
         message = file.refusal;
         // A file of an earlier generation no longer matches the declaration that was refused. (A
         // file that could not be written leaves the earlier one whole, as write_file says.)
-        if (o.disco == filing::file_name(n)) removed = filing::remove_earlier(o.disco);
+        if (o.disco == file_name(n)) removed = remove_earlier(o.disco);
         return false;
     }
-    return filing::write_file(o.disco, file.bytes, message);
+    return write_file(o.disco, file.bytes, message);
+}
+
+bool mark(long recno, const std::string& answer) {
+    const bool ok = model::set_status_field(db(), recno, model::empre::ESTADO.name, answer == "+" ? "+ " : "- ");
+    select_area(model::kEmpre.alias);
+    return ok;
+}
+
+}  // namespace filing
+
+bool F_CREAFICH(const filing::Options& o, std::string& message, std::string& removed) {
+    Program& p = prog();
+    const model::DeclarantView v(db(), static_cast<int>(p.MNUMERO), p.D);
+    return filing::create(v, o, message, removed);
 }
 
 // ---------------------------------------------------------------- the dialog
@@ -365,11 +391,7 @@ void INTDIREC(const std::string& variant) {
     bool written = false;
     if (answer != "-") {
         p.MOPCION = "7";
-        filing::Options o;
-        o.variant = equity ? "E" : "P";
-        o.disco = filing::file_name(n);
-        o.refer = p.mem("MMEMREFER") == "+";
-        o.today = p.MFECHA.empty() ? DATE_TODAY() : p.MFECHA;
+        const filing::Options o = filing::options_for(n, equity ? "E" : "P");
         message("PREPARANDO -> " + o.disco);
         std::string why, removed;
         written = F_CREAFICH(o, why, removed);
@@ -380,8 +402,7 @@ void INTDIREC(const std::string& variant) {
     if (written) {
         const std::string mark =
             ask(cp("¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?"), cp("[ ] [+] Sí / [-] No"), 53, 54, "+-", false);
-        report_write(model::set_status_field(db(), p.MREGISLIS, model::empre::ESTADO.name, mark == "+" ? "+ " : "- "));
-        select_area(model::kEmpre.alias);
+        report_write(filing::mark(p.MREGISLIS, mark));
     }
     p.MMENSAJE.clear();
 }

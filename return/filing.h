@@ -97,6 +97,20 @@ bool write_file(const std::string& dos_name, const std::string& bytes, std::stri
 // that it could not be.
 std::string remove_earlier(const std::string& dos_name);
 
+// The options of declarant n's file as the generation dialog makes them: its own file name,
+// MMEMREFER and MFECHA (today when empty); `variant` "P" or "E".
+Options options_for(int n, const std::string& variant);
+
+// Composes, checks and writes the declarant's file under o.disco: the work of F_CREAFICH for any
+// declarant, shared by the dialog and the run over a range. Same results as F_CREAFICH; when
+// `refused` is given it tells whether a false came from the check (not from the writing).
+bool create(const model::DeclarantView& v, const Options& o, std::string& message, std::string& removed,
+            bool* refused = nullptr);
+
+// The answer of the marking question written to the declarant's EMPRE row (record `recno`):
+// ESTADO "+ " on "+", "- " on anything else. False when the write did not reach the table.
+[[nodiscard]] bool mark(long recno, const std::string& answer);
+
 }  // namespace filing
 
 // Composes, checks and writes the file of the current declarant (prog().MNUMERO) under M_DISCO.

@@ -11,6 +11,8 @@
 #include "ui/settings.h"
 #include "ui/tables.h"
 #include "start/declarations.h"
+#include "return/batch.h"
+#include "return/readiness.h"
 #include "runtime/console/console.h"
 #include "runtime/device/device.h"
 #include "runtime/format/format.h"
@@ -145,9 +147,16 @@ void listings_menu(Program& p) {
         c.write_at(10, 17, "[2] De Declaraciones Pendientes de Imprimir");
         c.write_at(12, 17, "[3] De Declaraciones Impresas");
         c.write_at(14, 17, "[4] Total de Declarantes");
-        if (!F_OPCION("1234-")) return;
+        c.write_at(16, 17, cp("[5] Situación de Presentación"));
+        c.write_at(18, 17, "[6] Ficheros Internet de Varias Empresas");
+        if (!F_OPCION("123456-")) return;
         restore_menu_background();
-        ENTRALIS(p.MOPCION);
+        if (p.MOPCION == "5")
+            readiness::LISTAPRE();
+        else if (p.MOPCION == "6")
+            batch::FICHLOTE();
+        else
+            ENTRALIS(p.MOPCION);
     }
 }
 

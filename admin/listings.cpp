@@ -52,22 +52,17 @@ struct EmpreLine {
 // Walks the EMPRE rows numbered from..to in number order; `each` is given every row the listing
 // selects, with its line, and returns false to stop. EMPRE is left current.
 void walk_selected(const Listing& l, int from, int to, const std::function<bool(const EmpreLine&, const ListingLine&)>& each) {
-    table::Workspace& w = db();
-    w.select(model::kEmpre.alias);
-    table::Area& a = w.cur();
     EmpreLine e;
-    for (bool ok = a.go_top(); ok && !a.eof(); ok = a.skip(1)) {
-        e.numero = static_cast<int>(a.num(model::empre::NUMERO.name));
-        if (e.numero < from) continue;
-        if (e.numero > to) break;
+    walk_range(from, to, [&](int n, table::Area& a) {
+        e.numero = n;
         e.estado = a.text(model::empre::ESTADO.name);
         e.cuenta = a.text(model::empre::CUENTA.name);
         e.memoria = a.text(model::empre::MEMORIA.name);
         const ListingLine line = listing_line(l, e.estado, e.cuenta, e.memoria);
-        if (!line.selected) continue;
+        if (!line.selected) return true;
         e.nombre = a.text(model::empre::NOMBRE.name);
-        if (!each(e, line)) break;
-    }
+        return each(e, line);
+    });
 }
 
 // Prints at n rows below the print row, column c (n = 0: on the same row).

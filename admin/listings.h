@@ -69,8 +69,6 @@ bool listing_has_rows(const Listing& l, int from, int to);
 bool print_listing(const Listing& l, int from, int to, bool to_file, ListingTotals* totals = nullptr,
                    const std::string& sheets_file = {});
 
-// The name of the listing's PDF (a listing covers many declarants: no number in it).
-inline constexpr const char* kListingPdfPrefix = "LISTLVIE";
 
 // Main menu 2: the range dialog and the listing chosen ("1" to "4").
 void ENTRALIS(const std::string& option);

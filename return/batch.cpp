@@ -27,15 +27,10 @@ bool finished(const std::string& estado) { return estado == "- " || estado == "+
 // The finished declarations numbered from..to, in number order, with their names.
 std::vector<std::pair<int, std::string>> finished_in(int from, int to) {
     std::vector<std::pair<int, std::string>> out;
-    table::Workspace& w = db();
-    w.select(model::kEmpre.alias);
-    table::Area& a = w.cur();
-    for (bool ok = a.go_top(); ok && !a.eof(); ok = a.skip(1)) {
-        const int n = static_cast<int>(a.num(model::empre::NUMERO.name));
-        if (n < from) continue;
-        if (n > to) break;
+    walk_range(from, to, [&out](int n, table::Area& a) {
         if (finished(a.text(model::empre::ESTADO.name))) out.emplace_back(n, a.text(model::empre::NOMBRE.name));
-    }
+        return true;
+    });
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/platform/platform.h"
 #include "ui/context.h"
 #include "ui/dialogs.h"
+#include "ui/pdf_output.h"
 #include "ui/range.h"
 #include "ui/tables.h"
 
@@ -100,21 +101,15 @@ std::vector<Line> collect(int from, int to, const std::string& variant) {
     // The rows first: loading a declarant moves the EMPRE position.
     std::vector<Line> lines;
     std::vector<std::string> estados;
-    w.select(model::kEmpre.alias);
-    {
-        table::Area& a = w.cur();
-        for (bool ok = a.go_top(); ok && !a.eof(); ok = a.skip(1)) {
-            const int n = static_cast<int>(a.num(model::empre::NUMERO.name));
-            if (n < from) continue;
-            if (n > to) break;
-            Line l;
-            l.numero = n;
-            l.nif = a.text(model::empre::NIF.name);
-            l.nombre = a.text(model::empre::NOMBRE.name);
-            lines.push_back(l);
-            estados.push_back(a.text(model::empre::ESTADO.name));
-        }
-    }
+    walk_range(from, to, [&](int n, table::Area& a) {
+        Line l;
+        l.numero = n;
+        l.nif = a.text(model::empre::NIF.name);
+        l.nombre = a.text(model::empre::NOMBRE.name);
+        lines.push_back(l);
+        estados.push_back(a.text(model::empre::ESTADO.name));
+        return true;
+    });
     model::Declarant d;
     for (size_t i = 0; i < lines.size(); ++i) {
         Line& l = lines[i];
@@ -146,9 +141,9 @@ Totals totals_of(const std::vector<Line>& lines) {
     return t;
 }
 
-bool print(const std::vector<Line>& lines, bool to_file) {
+bool print(const std::vector<Line>& lines, bool to_file, const std::string& sheets_file) {
     Program& p = prog();
-    if (!open_listing_output(to_file)) return false;
+    if (!open_listing_output(to_file, sheets_file)) return false;
     Pages pg;
     pg.capacity = static_cast<int>(p.MLONG) - 12;
     pg.printer = !to_file;
@@ -199,6 +194,15 @@ void LISTAPRE() {
     const std::vector<Line> lines = collect(static_cast<int>(MCLIENINI), static_cast<int>(MCLIENFIN));
     if (lines.empty()) {
         notice(cp("¡ NO HAY DECLARACIONES ! "));
+        return;
+    }
+    if (pdf_chosen()) {
+        const std::string pdf = pdf_name(kListingPdfPrefix);
+        if (!print(lines, false, pdf_sheets_file(pdf))) {
+            notice(cp("¡ NO SE PUEDE CREAR ") + pdf_sheets_file(pdf) + " ! ... ");
+            return;
+        }
+        (void)pdf_finish(pdf, ALLTRIM(kTitle));   // a failure has been told
         return;
     }
     const bool to_file = p.mem("MMEMIMPWIN") == "+";

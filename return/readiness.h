@@ -2,7 +2,8 @@
 // declaration, its result, and for each finished declaration whether its filing file can be
 // written now or the first reason the pre-filing check gives (the same message, page and box as
 // the generation dialog). Printed as a listing beside the listings of the main menu's option 2
-// (the print file LISTLVIE.TXT shown by the viewer, or straight to the printer).
+// (the print file LISTLVIE.TXT shown by the viewer, straight to the printer, or the PDF
+// LISTLVIE.PDF when printing makes PDFs).
 //
 // Listing layout (columns counted from 0, as the output device counts them):
 //   header (once in the file, on every page on the printer): row +1 col 5 "Fecha : " and the date;
@@ -57,7 +58,7 @@ Totals totals_of(const std::vector<Line>& lines);
 
 // Prints the listing (the title in the header); to_file: LISTLVIE.TXT, replaced; otherwise the
 // printer. False, with nothing printed, when the print file could not be created.
-bool print(const std::vector<Line>& lines, bool to_file);
+bool print(const std::vector<Line>& lines, bool to_file, const std::string& sheets_file = {});
 
 inline constexpr const char* kTitle = " 2.5.- SITUACION DE PRESENTACION DE LAS DECLARACIONES ";
 

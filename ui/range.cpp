@@ -25,6 +25,16 @@ std::string limit_text(double number, double open_end, const char* open_text, co
 
 }  // namespace
 
+void walk_range(int from, int to, const std::function<bool(int numero, table::Area& empre)>& each) {
+    select_area(model::kEmpre.alias);
+    table::Area& a = db().cur();
+    for (bool ok = a.go_top(); ok && !a.eof(); ok = a.skip(1)) {
+        const int n = static_cast<int>(a.num(model::empre::NUMERO.name));
+        if (n < from) continue;
+        if (n > to || !each(n, a)) break;
+    }
+}
+
 bool range_dialog(double& MCLIENINI, double& MCLIENFIN) {
     Program& p = prog();
     Console& c = console();

@@ -2,17 +2,26 @@
 // Empresa" / "Hasta" on rows 8 and 9, the names of the limits beside them, and the confirmation
 // on the message line; and the wait for a printer that is not ready.
 #pragma once
+#include <functional>
 #include <string>
+
+#include "runtime/table/table.h"
 
 namespace tlv {
 
 // The print file of the listings (with MMEMIMPWIN "+"), rewritten by each listing and then shown
 // by the viewer.
 inline constexpr const char* kListingFile = "LISTLVIE.TXT";
+// The name of a listing's PDF (a listing covers many declarants: no number in it).
+inline constexpr const char* kListingPdfPrefix = "LISTLVIE";
 
 // Asks for the range of declarant numbers (MCLIENINI, MCLIENFIN; 0 and 999 are the open ends)
 // until it is confirmed; false when the user leaves it with "-". EMPRE is current afterwards.
 bool range_dialog(double& MCLIENINI, double& MCLIENFIN);
+
+// Walks the EMPRE rows numbered from..to in number order; `each` is given the row's number with
+// EMPRE positioned on it, and returns false to stop. EMPRE is left current.
+void walk_range(int from, int to, const std::function<bool(int numero, table::Area& empre)>& each);
 
 // Before printing straight to the printer: while it is not ready, says so and waits for a key;
 // false when the user gives up with "-".

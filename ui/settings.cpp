@@ -117,7 +117,7 @@ void ENTRAMAN_CONFIG() {
         c.write_at(16, 11, cp("Imprimir en PDF    :    (+/-)"));
         F_GET(16, 32, bind_var("MMEMPDF", pdf), "#", {}, plus_minus(pdf));
         c.write_at(17, 11, "Visor de PDF       :");
-        F_GET(17, 32, bind_var("MMEMDIRPDF", dirpdf), "@!");
+        F_GET(17, 32, bind_var("MMEMDIRPDF", dirpdf), "@");   // a path of this system: its case is kept
         if (p.MPASA == "+") {
             f.discard();
             p.MPASA = "-";

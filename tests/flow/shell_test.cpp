@@ -290,5 +290,6 @@ TEST(Settings, ConfigurationScreenStoresThePdfOutputAndItsViewer) {
     EXPECT_EQ(r.screens[0].at(16, 32, 1), "+");
     tlv::MemStore now = settings_of(in);
     EXPECT_EQ(now.text("MMEMPDF"), "+");
-    EXPECT_EQ(now.text("MMEMDIRPDF"), "EVINCE" + std::string(33, ' '));
+    // The viewer is a path of this system: stored as typed, not upper-cased.
+    EXPECT_EQ(now.text("MMEMDIRPDF"), "evince" + std::string(33, ' '));
 }

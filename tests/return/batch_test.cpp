@@ -13,6 +13,7 @@
 #include "../admin/holder.h"
 #include "../entry/amounts_support.h"
 #include "filing_support.h"
+#include "tests/support/pdf_reader.h"
 #include "return/batch.h"
 #include "return/readiness.h"
 #include "ui/dialogs.h"
@@ -198,6 +199,22 @@ TEST(Readiness, TheListingHasALinePerDeclarantAndTotalsPerStateAndReason) {
     EXPECT_TRUE(has(total(2, "SE PUEDE GENERAR EL FICHERO"))) << text;
     EXPECT_TRUE(has(total(1, cp("PÁG. 12 CASILLA 00355: NEGATIVO NO ADMITIDO")))) << text;
     EXPECT_TRUE(has(total(1, cp("FALTA LA CUENTA DE CARGO O EL INGRESO EN EFECTIVO")))) << text;
+}
+
+TEST(Readiness, AsAPdfWithTheLinesOfThePrintFile) {
+    tlvtest::ProgramFixture pf;
+    add_reasons();
+    ASSERT_TRUE(readiness::print(readiness::collect(0, 999), true));
+    const std::string file = read(pf.path(kListingFile));
+    prog().MMEM.set_text("MMEMPDF", "+");
+    std::string told;
+    play(pf, {{"{Enter}{Enter}{Enter}", [&] { told = pf.at(23, 4, 15); }}, {"{Enter}", {}}});
+    readiness::LISTAPRE();
+    EXPECT_EQ(pf.keys_left(), 0u);
+    EXPECT_EQ(told, "PDF GRABADO EN ");
+    EXPECT_FALSE(fs::exists(pf.path("LISTLVIE.PRN")));
+    // The print file holds the header once; the printer's sheets, and so the PDF's pages, too.
+    EXPECT_TRUE(tlvtest::pdf_holds_sheets(pf.path("LISTLVIE.PDF"), tlvtest::print_file_sheets(file, 66, false)));
 }
 
 TEST(Batch, TheFilesAreTheDialogsByteForByteAndMarkedAsItMarks) {

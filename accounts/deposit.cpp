@@ -54,7 +54,7 @@ const Line kLines[] = {
     {8, "             el fichero conteniendo los datos DEPOSITO.XML", true},
     {9, "             Con anterioridad, deberá haber creado con el programa", false},
     {10, "             del Registro Mercantil, Depósito Digital D2_2019, un", false},
-    {11, "             nuevo Depósito en el Directorio de tabajo \\D2_2019,", false},
+    {11, "             nuevo Depósito en el Directorio de trabajo \\D2_2019,", false},
     {12, "             del disco duro donde esté instalado Talvero-19, al", false},
     {13, "             que habrá denominado con el número de la empresa {N}", false},
     {15, "             La Memoria, se guardará en \\TLVI19\\MEMORIAS con el", false},

@@ -70,7 +70,7 @@ void rebuild_screen() {
     if (!ask_continue()) return;
     processing();
     switch (admin::rebuild_indexes(db(), p.mem("MMEMDOS") == "-")) {
-    case admin::RebuildResult::Done: break;
+    case admin::RebuildResult::Done: p.MMENSAJE = cp(" ¡ INDICES RESTAURADOS !"); break;   // said at the menu's next question
     case admin::RebuildResult::Busy: refusal(busy_text()); break;
     case admin::RebuildResult::Failed: refusal(cp("¡ NO SE HAN PODIDO CREAR LOS FICHEROS INDICE !")); break;
     }

@@ -319,12 +319,16 @@ void close_types_box(Characteristics& s) {
     }
 }
 
+// The type's caption on the regime's row, from column 47. The regime's caption can reach column
+// 46: a dash between them lets each read alone.
+void write_type_text(const std::string& text) {
+    if (!text.empty()) console().write_at(6, 47, " - " + text);
+}
+
 void show_type_text(const Characteristics& s) {
-    Console& c = console();
-    const std::string text = s.aregim[1] == "3" ? transparency_text(s.tipotran)
-                             : s.aregim[1] == "4" ? cooperative_text(s.tipotran)
-                                                  : std::string();
-    if (!text.empty()) c.write_at(6, 47, text);
+    write_type_text(s.aregim[1] == "3"   ? transparency_text(s.tipotran)
+                    : s.aregim[1] == "4" ? cooperative_text(s.tipotran)
+                                         : std::string());
 }
 
 // The transparency (coop false) or cooperative dialog: the type, for a cooperative also the
@@ -381,7 +385,7 @@ bool type_dialog(Characteristics& s, bool coop) {
         s.tipotran = type;
         if (coop) s.tipocoop = rate;
         c.clear_region(6, 47, 6, 78);
-        c.write_at(6, 47, coop ? cooperative_text(type) : transparency_text(type));
+        write_type_text(coop ? cooperative_text(type) : transparency_text(type));
     }
     return accepted;
 }

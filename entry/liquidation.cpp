@@ -301,6 +301,8 @@ bool F_TLVLIQUI() {
 
     // 6. The regional distribution.
     if (p.M_REGCONJU == "+") F_LIQCONJU();
+    // Said at the menu's next question.
+    p.MMENSAJE = cp(" ¡ LIQUIDACION TERMINADA !");
     return true;
 }
 

@@ -92,6 +92,22 @@ void refuse_slot(const model::TextField& slot) {
     message(cp("¡ CIFRA FUERA DE LÍMITES ! Admite de ") + grouped(low, decimals) + " a " + grouped(high, decimals));
 }
 
+// The refusal of a percentage of the capital or of a base: each one lies between 0 and 100 and
+// the list's together do not pass 100. True when refused (rung and said on the message line).
+bool refuse_percent(double pct, double total) {
+    if (pct > 100 || pct < 0) {
+        AVISO();
+        message(cp("¡ PORCENTAJE FUERA DE LÍMITES ! Admite de 0 a 100"));
+        return true;
+    }
+    if (total > 100) {
+        AVISO();
+        message(cp("¡ LOS PORCENTAJES SUMAN MÁS DEL 100 % !"));
+        return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- rows and records
 
 bool belongs(ListState& S, table::Area& a) { return !a.eof() && a.key().compare(0, S.MAMBITO.size(), S.MAMBITO) == 0; }
@@ -193,6 +209,13 @@ double percent_total(ListState& S) {
     return r4(total);
 }
 
+// The holders' percentages of the capital with the list's two percentages of the rest; a list of
+// holdings in other entities has no total (each holding is of another entity's capital).
+double capital_total(ListState& S) {
+    if (!S.def->list_percentages) return 0;
+    return r4(percent_total(S) + r4(S.list_pct[0]) + r4(S.list_pct[1]));
+}
+
 // The unidentified partners' percentage and share of the base, in the title colours.
 void show_unidentified(ListState& S) {
     const Program& p = prog();
@@ -222,10 +245,7 @@ void release_calculator_keys() {
 bool F_VALTRAN1(ListState& S) {
     Row& r = cur_row(S);
     const double pct = r4(num_of(r.var[5]));
-    if (pct > 100 || pct < 0 || percent_total(S) > 100) {
-        AVISO();
-        return false;
-    }
+    if (refuse_percent(pct, percent_total(S))) return false;
     // The share must fit its place in the record, as every amount of a list must.
     const model::TextField share = model::as_field(model::T1::share);
     if (!model::number_fits(share_of(pct), share)) {
@@ -486,6 +506,7 @@ bool F_VALVAR(ListState& S, const ListField& f) {
         return false;
     }
     if (S.def->partners && f.var == 5) return F_VALTRAN1(S);
+    if (f.kind == Kind::Percent && refuse_percent(r4(num_of(v)), capital_total(S))) return false;
     release_calculator_keys();
     return true;
 }
@@ -609,6 +630,7 @@ bool list_percentages(ListState& S, bool editable) {
                 refuse_slot(slot);
                 return false;
             }
+            if (refuse_percent(r4(S.list_pct[i]), capital_total(S))) return false;
             console().release_hot_key('+');
             return true;
         };

@@ -169,7 +169,9 @@ void maintenance_menu(Program& p) {
         c.write_at(10, 17, cp("[2] Eliminar una Declaración"));
         c.write_at(12, 17, "[3] Configuraciones");
         c.write_at(14, 17, "[4] Traspaso desde 2018");
-        if (!F_OPCION("1234-")) return;
+        const bool chosen = F_OPCION("1234-");
+        p.MMENSAJE.clear();   // an operation's end is said once, at the question after it
+        if (!chosen) return;
         restore_menu_background();
         ENTRAMAN();
     }

@@ -93,6 +93,7 @@ TEST(DigitalDeposit, WritesTheThreeFilesShowsTheDocumentsAndMarksTheAccountsPrin
                const std::string s = screen_text(pf);
                EXPECT_NE(pf.row(3).find(" 1.9.S.- DEPOSITO DIGITAL: SOPORTE "), std::string::npos) << s;
                EXPECT_EQ(pf.at(7, 3, 48), "¡ ATENCION ! Se pasará a la carpeta \\D2_2019\\007") << s;
+               EXPECT_EQ(pf.at(11, 3, 65), "             nuevo Depósito en el Directorio de trabajo \\D2_2019,") << s;
                EXPECT_EQ(pf.at(13, 3, 65), "             que habrá denominado con el número de la empresa 007") << s;
                EXPECT_EQ(pf.at(16, 3, 62), "             MEM19007.TXT y podrá ser adjuntada como Documento") << s;
                EXPECT_EQ(pf.at(21, 3, 63), "¡IMPORTANTE! asegúrese de tener creado el Depósito \\D2_2019\\007") << s;

@@ -38,8 +38,11 @@ TEST(Rebuild, RefusedWhileAnotherWorkstationHoldsEmpre) {
         EXPECT_EQ(r.screens[0].at(23, 4, 71),
                   "¡ FICHEROS EN USO EN OTRO PUESTO ! Repita cuando los demás hayan salido");
         for (const auto& [f, bytes] : before) EXPECT_EQ(tlvtest::file_bytes(in.path(f)), bytes) << f;
-        // Once the other workstation has left, the rebuild frees the declarant.
-        ASSERT_EQ(in.run(std::string("{Enter}31+-") + flow::kLeave).status, 0);
+        // Once the other workstation has left, the rebuild frees the declarant and says that it
+        // ended at the menu's next question.
+        r = in.run(std::string("{Enter}31+{Dump}-") + flow::kLeave);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.screens[0].row(23).find("[-] Salir ¡ INDICES RESTAURADOS !"), std::string::npos) << r.screens[0].row(23);
         tlvtest::Tables t(in.dir);
         ASSERT_TRUE(t.ok) << t.why;
         ASSERT_TRUE(t.empre().seek(50.0));

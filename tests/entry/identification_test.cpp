@@ -332,7 +332,8 @@ TEST_F(Identification, CooperativeDialogSetsTypeAndRate) {
     EXPECT_EQ(shot_bells_.at(3) - shot_bells_.at(2), 1);   // the refused rate sounds
     EXPECT_EQ(shot(4, 21, 50, 27), "¿VALE?  [ ] [+] Rev./[-] No");
     EXPECT_EQ(fx.at(6, 26, 20), "SOCIEDAD COOPERATIVA");
-    EXPECT_EQ(fx.at(6, 47, 14), "COOP.PROTEGIDA");
+    // Each caption reads alone: the regime's, a dash, the type's.
+    EXPECT_EQ(fx.at(6, 26, 38), "SOCIEDAD COOPERATIVA  - COOP.PROTEGIDA");
     const auto rows = records("I3");
     ASSERT_EQ(rows.size(), 2u);
     const std::string r1 = rows[0].text + std::string(80, ' ');
@@ -369,7 +370,7 @@ TEST_F(Identification, TransparencyDialog) {
     EXPECT_NE(shot(2, 7, 50, 27), " CARACTER DE TRANSPARENCIA ");   // the dialog is closed
     EXPECT_EQ(shot(4, 9, 57, 18), "ENTIDAD ZEC NO CON");
     EXPECT_EQ(shot(6, 9, 57, 18), "ENTIDAD ZEC CONSOL");
-    EXPECT_EQ(fx.at(6, 47, 18), "ENTIDAD ZEC CONSOL");
+    EXPECT_EQ(fx.at(6, 26, 42), "AGRUP.I.E./UTE/TRANS. - ENTIDAD ZEC CONSOL");
     const auto rows = records("I3");
     ASSERT_EQ(rows.size(), 2u);
     const std::string r1 = rows[0].text + std::string(80, ' ');

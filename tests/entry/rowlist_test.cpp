@@ -65,6 +65,13 @@ std::string partner(const std::string& nif, const std::string& name, const std::
     return pad(nif, 10) + pad(name, 29) + prov + pad(share, 10) + pct + marks;
 }
 
+// The characters of a UTF-8 text.
+size_t utf8_len(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
 struct Rec {
     std::string text;   // TEXTO without its trailing blanks
     bool deleted;
@@ -528,6 +535,70 @@ TEST_F(RowList, HoldersWithTheListPercentages) {
     ASSERT_EQ(rs.size(), 2u);
     EXPECT_EQ(rs[0].text, pad(second, 59) + " 12.50" + "  3.00");
     EXPECT_TRUE(rs[1].deleted);
+}
+
+// A holding's percentage lies between 0 and 100: a larger one is refused on the field with a
+// message, and the holdings (each of another entity's capital) are not summed.
+TEST_F(RowList, HoldingPercentageAbove100IsRefused) {
+    struct Case {
+        const char* typed;
+        const char* stored;   // nullptr: refused, then 25 is typed
+    };
+    const Case cases[] = {{"100{Enter}", "100.00"}, {"99.99{Enter}", " 99.99"}, {"150{Enter}", nullptr}, {"100.5{Enter}", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const long before = fx.bells();
+        std::vector<std::string> keys = {std::string("B1{Enter}ENTIDAD{Enter}281000{Enter}") + c.typed};
+        if (!c.stored) keys.push_back("25{Enter}");
+        keys.push_back("-");
+        keys.push_back("{Enter}");
+        ASSERT_TRUE(run("P1", keys));
+        EXPECT_EQ(bells(0) - before, c.stored ? 0 : 1);
+        if (!c.stored) EXPECT_EQ(shot(0, 23, 4, 49), "¡ PORCENTAJE FUERA DE LÍMITES ! Admite de 0 a 100");
+        std::vector<Rec> rs = records("P1");
+        ASSERT_EQ(rs.size(), 1u);
+        EXPECT_EQ(pad(rs[0].text, 63).substr(57, 6), c.stored ? c.stored : " 25.00");
+        rewrite(rs[0].recno, "", true);
+    }
+    // Two holdings of 60 % each, in two entities: both taken.
+    const long before = fx.bells();
+    ASSERT_TRUE(run("P1", {"B1{Enter}UNA{Enter}281000{Enter}60{Enter}B2{Enter}OTRA{Enter}281000{Enter}60{Enter}", "-", "{Enter}"}));
+    EXPECT_EQ(bells(0), before);
+    std::vector<Rec> rs;
+    for (const Rec& r : records("P1"))
+        if (!r.deleted) rs.push_back(r);
+    ASSERT_EQ(rs.size(), 2u);
+    EXPECT_EQ(pad(rs[1].text, 63).substr(57, 6), " 60.00");
+}
+
+// The holders of the capital: a percentage above 100, or one that takes the holders' percentages
+// with the two of the rest of the partners above 100, is refused with a message.
+TEST_F(RowList, HoldersPercentagesAbove100AreRefused) {
+    ASSERT_TRUE(run("P2", {"B11111111{Enter}XJSOCIO UNO{Enter}281500.5{Enter}60{Enter}",
+                           "B22222222{Enter} FSOCIA DOS{Enter}0875{Enter}150{Enter}", "50{Enter}", "30{Enter}", "-",
+                           "20{Enter}", "10{Enter}", "0{Enter}", "{Enter}"}));
+    struct Step {
+        size_t shot;
+        long bells;
+        const char* said;   // the message line, nullptr: not looked at
+    };
+    const Step steps[] = {
+        {1, 1, "¡ PORCENTAJE FUERA DE LÍMITES ! Admite de 0 a 100"},   // 150 alone
+        {2, 1, "¡ LOS PORCENTAJES SUMAN MÁS DEL 100 % !"},             // 60 + 50
+        {3, 0, nullptr},                                               // 60 + 30
+        {5, 1, "¡ LOS PORCENTAJES SUMAN MÁS DEL 100 % !"},             // 90 + 20 of the rest
+        {6, 0, nullptr},                                               // 90 + 10
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.shot);
+        EXPECT_EQ(bells(st.shot) - bells(st.shot - 1), st.bells);
+        if (st.said) EXPECT_EQ(shot(st.shot, 23, 4, static_cast<int>(utf8_len(st.said))), st.said);
+    }
+    std::vector<Rec> rs = records("P2");
+    ASSERT_EQ(rs.size(), 2u);
+    EXPECT_EQ(pad(rs[0].text, 71).substr(51, 6), " 60.00");
+    EXPECT_EQ(pad(rs[0].text, 71).substr(59, 6), " 10.00");
+    EXPECT_EQ(pad(rs[1].text, 71).substr(51, 6), " 30.00");
 }
 
 // ---------------------------------------------------------------- partners of a transparent entity

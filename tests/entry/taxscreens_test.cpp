@@ -9,6 +9,7 @@
 #include "ui/context.h"
 #include "ui/tables.h"
 #include "ui/declarant.h"
+#include "ui/dialogs.h"
 #include "entry/taxdata.h"
 #include "model/records.h"
 #include "model/slots.h"
@@ -55,6 +56,7 @@ TEST(TaxScreens, TheLiquidationDoesNotStartOnAnUnbalancedBalanceSheet) {
     EXPECT_NE(shown.find("¡ BALANCE EJERCICIO ACTUAL CON DESCUADRE ! ... "), std::string::npos) << shown;
     EXPECT_EQ(status_of(kN).substr(0, 2), "L ");
     for (const char* type : {"L1", "L2", "L4", "L7", "L5"}) EXPECT_FALSE(row(type).found) << type;
+    EXPECT_EQ(prog().MMENSAJE, "");   // stopped: the menu's next question does not say it ended
 }
 
 // The last step saved: the liquidated mark follows. Any write of that save failing is reported and
@@ -112,6 +114,8 @@ TEST(TaxScreens, WriteBacksOnlyIntoTheDeductionRecordsThatExist) {
     for (const char* type : {"D1", "D2", "D3", "D4", "D8"}) EXPECT_FALSE(row(type).found) << type;
     EXPECT_DOUBLE_EQ(row("L5").value(model::L5_STATE_RESULT), 21000);
     EXPECT_EQ(status_of(kN).substr(0, 2), "L ");
+    // The menu's next question says that the liquidation ended.
+    EXPECT_EQ(prog().MMENSAJE, cp(" ¡ LIQUIDACION TERMINADA !"));
 }
 
 // A deduction screen accepted as shown changes nothing; accepted after an editable pass it stores

@@ -109,7 +109,7 @@ TEST(Identification, CooperativeCharacteristicsStored) {
     ASSERT_EQ(r.screens.size(), 3u);
     EXPECT_EQ(r.screens[0].at(6, 24, 1), "4");
     EXPECT_EQ(r.screens[0].at(6, 26, 20), "SOCIEDAD COOPERATIVA");
-    EXPECT_EQ(r.screens[0].at(6, 47, 18), "RESTO COOPERATIVAS");
+    EXPECT_EQ(r.screens[0].at(6, 47, 21), " - RESTO COOPERATIVAS");
     EXPECT_EQ(r.screens[0].at(23, 4, 12), "¿ CORRECTO ?");
     EXPECT_EQ(r.screens[1].at(5, 17, 27), "[1] Datos de Identificación");   // back in the menu
     const auto rows = carac_rows(in, "I3");

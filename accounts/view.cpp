@@ -456,6 +456,7 @@ ViewMenu accounts_view_menu() {
     m.prompt_printer = cp("¿ PAGINA ?    [ ]  [-] Salir / [+] Por Pantalla / [0] Todas con \"»\"");
     m.answer_col = 19;
     m.all_key = "0";
+    m.all_headed_by_key = true;
     m.special_keys = "ST";
     m.special = [](const std::string& key) {
         prog().MDEPODIGI = key == "S" ? "1" : "2";

@@ -47,7 +47,7 @@ void write_print_file() {
     view_begin(ViewTarget::File, kReturnPrintFile);
     for (size_t i = 0; i < g_pages.size(); ++i) {
         if (i > 0) view_page_break();
-        view_page_header("PAGINA " + g_pages[i]->key);
+        view_page_header("TODAS LAS PAGINAS");
         view_output().page = g_pages[i]->key;
         g_pages[i]->page();
     }

@@ -60,7 +60,7 @@ void one_declarant(int n, Kind kind) {
         view_begin(ViewTarget::Printer, kReturnPrintFile, sheets);
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0) view_page_break();
-        view_page_header("PAGINA " + pages[i]->key);
+        view_page_header("TODAS LAS PAGINAS");
         view_output().page = pages[i]->key;
         pages[i]->page();
     }

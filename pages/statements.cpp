@@ -29,6 +29,7 @@ struct StatementLine {
     bool grand = false;       // the balance sheet's two grand totals
     bool pause_one = false;   // ends a screenful of the return page
     bool pause_two = false;   // ends a screenful of the accounts page
+    bool two_year_totals = false;   // a detail line the accounts page writes at the totals' columns
 };
 
 constexpr StatementLine C(Shown s = Shown::Both) { return {Kind::Caption, 0, 0, false, s}; }
@@ -44,6 +45,11 @@ constexpr StatementLine G(StatementLine l) {
     l.grand = true;
     return l;
 }
+// The reserves' details 4, 5 and 6 of the accounts page stand in the totals' columns.
+constexpr StatementLine W(StatementLine l) {
+    l.two_year_totals = true;
+    return l;
+}
 constexpr Shown R = Shown::Return;
 constexpr Shown A = Shown::Accounts;
 
@@ -57,7 +63,7 @@ constexpr StatementLine kAssets[] = {
     G(T(1, 21)), P(C()),
 };
 constexpr StatementLine kLiabilities[] = {
-    H(), T(1, 13), T(1, 11), T(1, 2), D(1, 1), D(2, 2), T(3, 3), T(4, 6), D(4, 4), D(5, 5), D(6, 6),
+    H(), T(1, 13), T(1, 11), T(1, 2), D(1, 1), D(2, 2), T(3, 3), T(4, 6), W(D(4, 4)), W(D(5, 5)), W(D(6, 6)),
     T(7, 7), T(8, 8), T(9, 9), T(10, 10), T(11, 11), T(12, 12), P(T(13, 13)),
     T(14, 22), T(14, 14), T(15, 17), D(15, 15), D(16, 16), D(17, 17), T(18, 18), T(19, 19), T(20, 20),
     T(21, 21), P(T(22, 22)),
@@ -98,8 +104,9 @@ void statement(Builder& b, const StatementLine* lines, size_t n, const std::vect
             b.line(two_years ? std::vector<pages::Field>{text_at(kPreviousHeaderCol, kPreviousHeader)}
                              : std::vector<pages::Field>{});
         } else if (two_years) {
-            b.line({amount_at(l.detail ? kCurrentDetail : kCurrentTotal, sum_r2(current, l.first, l.last)),
-                    amount_at(l.detail ? kPreviousDetail : kPreviousTotal, sum_r2(previous, l.first, l.last))});
+            const bool detail = l.detail && !l.two_year_totals;
+            b.line({amount_at(detail ? kCurrentDetail : kCurrentTotal, sum_r2(current, l.first, l.last)),
+                    amount_at(detail ? kPreviousDetail : kPreviousTotal, sum_r2(previous, l.first, l.last))});
         } else {
             const int col = l.grand ? kOneYearGrand : l.detail ? kOneYearDetail : kOneYearTotal;
             b.line({amount_at(col, sum_r2(current, l.first, l.last))});

@@ -387,7 +387,8 @@ void run_view_menu(const ViewMenu& m) {
 
         std::vector<const ViewEntry*> run;
         std::string label;
-        if (answer == m.all_key) {
+        const bool all = answer == m.all_key;
+        if (all) {
             run = offered;
             label = "TODAS LAS PAGINAS";
         } else {
@@ -414,7 +415,7 @@ void run_view_menu(const ViewMenu& m) {
         for (size_t i = 0; i < run.size(); ++i) {
             const ViewEntry& e = *run[i];
             if (i > 0 && target != ViewTarget::Screen) view_page_break();
-            view_page_header(run.size() > 1 ? "PAGINA " + e.key : label);
+            view_page_header(all && m.all_headed_by_key ? "PAGINA " + e.key : label);
             view_output().page = e.key;
             e.page();
         }

@@ -165,6 +165,7 @@ struct ViewMenu {
     std::string prompt_screen, prompt_printer;   // code page 850
     int answer_col = 18;
     std::string all_key;              // every offered page, in printer mode
+    bool all_headed_by_key = false;   // with all_key each page headed "PAGINA " + key, else with the run's label
     std::string special_keys;         // answers handled by `special` (each as wide as a key)
     std::function<void(const std::string&)> special;      // then the menu is left
     std::function<bool(const std::string&)> before_pages; // false: back to the menu

@@ -118,6 +118,16 @@ TEST(AccountsPages, BothYearsSideBySideWithTheLinesTheAbbreviatedAccountsDoNotDe
     EXPECT_EQ(line_at(b, "b ", 6, 49, 13), "<line 6 not written>");   // intangible assets' details
     EXPECT_EQ(line_at(b, "b ", 22, 62, 13), "    25,400.50");   // a detail at 62: 12,200.25 + 13,200.25
     EXPECT_EQ(line_at(b, "b ", 80, 52, 13), "   531,208.00");   // 1000 x 528 + 32 x 100.25
+    // Liabilities (row 1, the previous year row 3): the details of 1+2 at 49/62, but the three
+    // reserves' details of 4+5+6 at the totals' columns 52/65.
+    const struct {
+        int line, col;
+        const char* text;
+    } liabilities[] = {
+        {41, 49, "     1,100.25"}, {41, 62, "     1,300.25"}, {44, 52, "    15,300.75"}, {45, 52, "     4,100.25"},
+        {45, 65, "     4,300.25"}, {46, 52, "     5,100.25"}, {47, 52, "     6,100.25"}, {47, 65, "     6,300.25"},
+    };
+    for (const auto& l : liabilities) EXPECT_EQ(line_at(b, "b ", l.line, l.col, 13), l.text) << "line " << l.line << " at " << l.col;
 
     const PageRun pe = run_page(pf, ViewTarget::File, VISCU2);
     EXPECT_EQ(line_at(pe, "pe", 9, 49, 13), "<line 9 not written>");

@@ -123,13 +123,13 @@ TEST(ReturnViewFlow, ThePageMenuAPageOnTheScreenAndThePrintFileInTheViewer) {
     for (const std::string& l : r.lines)
         if (l == "VIEWER " + in.path("VISTLVIE.TXT")) ++viewers;
     EXPECT_EQ(viewers, 2);
-    // The file of the last run: the six pages always offered, each headed and closed by a line of
-    // 79 dashes.
+    // The file of the last run: the six pages always offered, each headed with the run's label
+    // (not its own number) and closed by a line of 79 dashes.
     const std::string file = in.read("VISTLVIE.TXT");
     EXPECT_EQ(file.rfind("Empresa :   7 VISTAS DE PRUEBA SL", 0), 0u);
     EXPECT_EQ(count(file, std::string(79, '-')), 6);
-    for (const char* p : {"PAGINA 1\r", "PAGINA 2\r", "PAGINA 3\r", "PAGINA 7\r", "PAGINA 10\r", "PAGINA 12\r"})
-        EXPECT_EQ(count(file, p), 1) << p;
+    EXPECT_EQ(count(file, "  TODAS LAS PAGINAS\r"), 6);
+    EXPECT_EQ(count(file, "  PAGINA "), 0);
     EXPECT_EQ(count(file, "\x0c"), 0);   // no page ejects in a file
     EXPECT_NE(file.find("123456,789.00"), std::string::npos);
     EXPECT_NE(file.find("BALANCE DE SITUACI\xe0N"), std::string::npos);   // code page 850
@@ -149,7 +149,12 @@ TEST(ReturnViewFlow, OnThePrinterThePageLengthCommandThenEverySheetEjected) {
     EXPECT_EQ(count(out, "\x0c\r"), 6);   // one sheet per page
     EXPECT_EQ(out.substr(out.size() - 2), "\x0c\r");
     // Every caption line of the balance sheet reached the paper: 80 rows after its header.
-    const size_t at = out.find("PAGINA 3");
+    // Every page is headed with the run's label: the balance sheet's is the third header.
+    size_t at = 0;
+    for (int page = 1; page <= 3; ++page) {
+        at = out.find("TODAS LAS PAGINAS", page == 1 ? 0 : at + 1);
+        ASSERT_NE(at, std::string::npos) << page;
+    }
     const size_t end = out.find("\x0c", at);
     EXPECT_EQ(count(out.substr(at, end - at), "\r\n"), 80);
 }
@@ -245,10 +250,10 @@ TEST(PdfOutput, TheReturnPagesOnePdfPagePerSheetWithTheLinesOfThePrintFile) {
     const tlvtest::PageLines first = tlvtest::pdf_page_lines(pdf, 1);
     ASSERT_FALSE(first.empty());
     // The header as the printer has it: MNOMBREVIS (the name in its full width), the page label.
-    EXPECT_EQ(first[0], "Empresa :   7 " + std::string("VISTAS DE PRUEBA SL").append(16, ' ') + "  PAGINA 1");
+    EXPECT_EQ(first[0], "Empresa :   7 " + std::string("VISTAS DE PRUEBA SL").append(16, ' ') + "  TODAS LAS PAGINAS");
     const tlvtest::PageLines balance = tlvtest::pdf_page_lines(pdf, 3);
     ASSERT_FALSE(balance.empty());
-    EXPECT_EQ(balance[0], "Empresa :   7 " + std::string("VISTAS DE PRUEBA SL").append(16, ' ') + "  PAGINA 3");
+    EXPECT_EQ(balance[0], "Empresa :   7 " + std::string("VISTAS DE PRUEBA SL").append(16, ' ') + "  TODAS LAS PAGINAS");
     bool figure = false;
     for (const std::string& l : balance) figure = figure || l.find("123456,789.00") != std::string::npos;
     EXPECT_TRUE(figure);

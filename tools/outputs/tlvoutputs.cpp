@@ -72,7 +72,7 @@ std::string print_all(const ViewMenu& m, const std::string& program_dir) {
     }
     for (size_t i = 0; i < run.size(); ++i) {
         if (i > 0) view_page_break();
-        view_page_header(run.size() > 1 ? "PAGINA " + run[i]->key : "TODAS LAS PAGINAS");
+        view_page_header(m.all_headed_by_key ? "PAGINA " + run[i]->key : "TODAS LAS PAGINAS");
         view_output().page = run[i]->key;
         run[i]->page();
     }

@@ -148,13 +148,8 @@ void ENTRALIS(const std::string& option) {
     const Listing* l = listing_of(option);
     if (!l) return;
     p.MMEM.set_text("MMEMLASER", "-");
-    F_CENTRA(3, 1, 78, l->title);
-    p.MMENSAJE.clear();
-    blank_message_line();
-    double MCLIENINI = 0, MCLIENFIN = 999;
-    select_area(model::kEmpre.alias);
-    if (!range_dialog(MCLIENINI, MCLIENFIN)) return;
-    const int from = static_cast<int>(MCLIENINI), to = static_cast<int>(MCLIENFIN);
+    int from = 0, to = 999;
+    if (!range_of_run(l->title, from, to)) return;
     p.MMENSAJE = l->selection;
     if (!listing_has_rows(*l, from, to)) {
         notice(cp("¡ NO HAY DECLARACIONES ") + p.MMENSAJE + " ! ");

@@ -42,7 +42,8 @@ Step file_one(int n, const std::string& variant, const std::string& mark) {
     s.numero = n;
     model::EmpreHeader h;
     switch (model::reserve_declarant(w, n, h)) {
-        case model::Pick::Reserved: break;
+        case model::Pick::Reserved:
+        case model::Pick::TakenOver: break;   // a mark left by a workstation that stopped is taken over
         case model::Pick::InUse: s.outcome = Outcome::InUse; s.message = cp("¡ EMPRESA RESERVADA !"); return s;
         case model::Pick::NotFound: s.message = cp("¡ NO EXISTE !"); return s;
         case model::Pick::Stored: s.message = cp("¡ DECLARACION GUARDADA !"); return s;
@@ -111,15 +112,10 @@ std::string progress_line(int i, int count, const Step& s) {
 }
 
 void FICHLOTE() {
-    Program& p = prog();
     Console& c = console();
     FormEngine& f = form();
-    F_CENTRA(3, 1, 78, kTitle);
-    p.MMENSAJE.clear();
-    blank_message_line();
-    double MCLIENINI = 0, MCLIENFIN = 999;
-    select_area(model::kEmpre.alias);
-    if (!range_dialog(MCLIENINI, MCLIENFIN)) return;
+    int from = 0, to = 999;
+    if (!range_of_run(kTitle, from, to)) return;
     // The marking question of the generation dialog, asked once for the whole run.
     std::string mark = " ";
     {
@@ -136,7 +132,7 @@ void FICHLOTE() {
     std::deque<std::string> shown;
     std::vector<std::string> left;   // the declarants whose file was not written
     const Totals t = run(
-        static_cast<int>(MCLIENINI), static_cast<int>(MCLIENFIN), "P", mark,
+        from, to, "P", mark,
         [&](int i, int count, const Step& s) {
             shown.push_back(progress_line(i, count, s));
             if (s.outcome != Outcome::Written) left.push_back(shown.back());

@@ -184,14 +184,10 @@ bool print(const std::vector<Line>& lines, bool to_file, const std::string& shee
 void LISTAPRE() {
     Program& p = prog();
     p.MMEM.set_text("MMEMLASER", "-");
-    F_CENTRA(3, 1, 78, kTitle);
-    p.MMENSAJE.clear();
-    blank_message_line();
-    double MCLIENINI = 0, MCLIENFIN = 999;
-    select_area(model::kEmpre.alias);
-    if (!range_dialog(MCLIENINI, MCLIENFIN)) return;
+    int from = 0, to = 999;
+    if (!range_of_run(kTitle, from, to)) return;
     message("PREPARANDO ...");
-    const std::vector<Line> lines = collect(static_cast<int>(MCLIENINI), static_cast<int>(MCLIENFIN));
+    const std::vector<Line> lines = collect(from, to);
     if (lines.empty()) {
         notice(cp("¡ NO HAY DECLARACIONES ! "));
         return;

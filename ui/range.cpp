@@ -35,6 +35,18 @@ void walk_range(int from, int to, const std::function<bool(int numero, table::Ar
     }
 }
 
+bool range_of_run(const std::string& title, int& from, int& to) {
+    F_CENTRA(3, 1, 78, title);
+    prog().MMENSAJE.clear();
+    blank_message_line();
+    double MCLIENINI = 0, MCLIENFIN = 999;
+    select_area(model::kEmpre.alias);
+    if (!range_dialog(MCLIENINI, MCLIENFIN)) return false;
+    from = static_cast<int>(MCLIENINI);
+    to = static_cast<int>(MCLIENFIN);
+    return true;
+}
+
 bool range_dialog(double& MCLIENINI, double& MCLIENFIN) {
     Program& p = prog();
     Console& c = console();

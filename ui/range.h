@@ -18,6 +18,9 @@ inline constexpr const char* kListingPdfPrefix = "LISTLVIE";
 // Asks for the range of declarant numbers (MCLIENINI, MCLIENFIN; 0 and 999 are the open ends)
 // until it is confirmed; false when the user leaves it with "-". EMPRE is current afterwards.
 bool range_dialog(double& MCLIENINI, double& MCLIENFIN);
+// The opening of every run over a range of declarants: the title centred on row 3, the message
+// line cleared, then the range dialog; false when the user leaves it.
+bool range_of_run(const std::string& title, int& from, int& to);
 
 // Walks the EMPRE rows numbered from..to in number order; `each` is given the row's number with
 // EMPRE positioned on it, and returns false to stop. EMPRE is left current.

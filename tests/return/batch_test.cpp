@@ -28,23 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string file_of(const tlvtest::ProgramFixture& pf, int n) {
     char name[32];
     std::snprintf(name, sizeof name, "/AEAT/200/20019%03d.TLV", n);
     return pf.root + name;
-}
-
-int characters(const std::string& utf8) {
-    int n = 0;
-    for (unsigned char ch : utf8) n += (ch & 0xC0) != 0x80;
-    return n;
 }
 
 std::string empre_text(int n, const char* field) {

@@ -36,20 +36,7 @@ void company(const std::string& estado, double result = 0.0) {
 
 std::string file_path(const tlvtest::ProgramFixture& pf) { return pf.root + "/AEAT/200/20019007.TLV"; }
 
-std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The characters (screen cells) of a UTF-8 text.
-int characters(const std::string& utf8) {
-    int n = 0;
-    for (unsigned char ch : utf8) n += (ch & 0xC0) != 0x80;
-    return n;
-}
-
 }  // namespace
 
 TEST(FilingDialog, AWrittenFileMayBeMarkedFiledAndTheMarkFollowsTheAnswer) {

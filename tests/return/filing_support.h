@@ -5,7 +5,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +24,21 @@
 #include "runtime/format/format.h"
 
 namespace filing_test {
+
+// The bytes of a file (empty when it cannot be read).
+inline std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The number of characters of a UTF-8 text (its width on the dumped screen).
+inline int characters(const std::string& utf8) {
+    int n = 0;
+    for (unsigned char ch : utf8) n += (ch & 0xC0) != 0x80;
+    return n;
+}
 
 using tlv::Date;
 using tlv::model::TextRow;
